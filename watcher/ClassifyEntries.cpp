@@ -1,0 +1,49 @@
+#include <watcher/ClassifyEntries.h>
+
+#include <string_view>
+
+namespace watcher {
+
+namespace {
+
+void Classify(std::string_view Item, TStringList& Params, TStringList& Switches) {
+    if (!Item.empty() && (Item.front() == '-' || Item.front() == '/'))
+        Switches.emplace_back(Item.substr(1));
+    else
+        Params.emplace_back(Item);
+}
+
+bool BeginsWithQuote(std::string_view s) { return !s.empty() && s.front() == '"'; }
+bool EndsWithQuote(std::string_view s) { return !s.empty() && s.back() == '"'; }
+
+} // namespace
+
+void ClassifyEntries(const TStringList& Entries, TStringList& Params, TStringList& Switches) {
+    bool groupOpen = false;
+    std::string group;
+    for (std::size_t i = 1; i < Entries.size(); ++i) {
+        std::string_view entry = Entries[i];
+        if (!groupOpen && BeginsWithQuote(entry)) {
+            if (entry.size() >= 2 && EndsWithQuote(entry)) {
+                Classify(entry.substr(1, entry.size() - 2), Params, Switches);
+            } else {
+                group.assign(entry.substr(1));
+                groupOpen = true;
+            }
+        } else if (groupOpen) {
+            const bool closes = EndsWithQuote(entry);
+            if (closes)
+                entry.remove_suffix(1);
+            group += ' ';
+            group += entry;
+            if (closes) {
+                Classify(group, Params, Switches);
+                groupOpen = false;
+            }
+        } else {
+            Classify(entry, Params, Switches);
+        }
+    }
+}
+
+} // namespace watcher

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace watcher {
+
+// The base of every component: it has an owner, a name, and a hook that runs once its stored
+// settings have been read. An owner releases the components it owns when it is destroyed, so a
+// component that is given an owner must be created with `new` and not be deleted twice.
+class TComponent {
+public:
+    // Registers the new component with `Owner`, which then owns it (none when null).
+    explicit TComponent(TComponent* Owner = nullptr);
+    // Destroys the owned components, last registered first, then leaves the owner's list.
+    virtual ~TComponent();
+
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    TComponent* Owner() const;
+    // The components this one owns, in the order they registered.
+    const std::vector<TComponent*>& Components() const;
+
+    std::string Name;
+
+    // Called by whoever built the component from stored settings, once they are all read.
+    virtual void SettingsLoaded();
+
+private:
+    TComponent* owner_;
+    std::vector<TComponent*> components_;
+};
+
+} // namespace watcher

@@ -1,0 +1,66 @@
+#include <watcher/LocaleCharacters.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+
+namespace watcher {
+
+namespace {
+
+// Codes above every wide character, so that a byte standing for itself equals only itself.
+constexpr std::uint32_t kUndecodedByte = 0x80000000u;
+
+} // namespace
+
+LocaleCharacters::LocaleCharacters() : singleByte_(MB_CUR_MAX == 1) {
+    // Bytes below 0x80 are whole characters in every encoding the C library offers; in a
+    // single-byte locale all bytes are. Looking them up here keeps the common case off mbrtowc.
+    for (int b = 0; b <= UCHAR_MAX; ++b) {
+        const std::wint_t wide = (singleByte_ || b < 0x80) ? std::btowc(b) : WEOF;
+        byteUpper_[b] = wide == WEOF ? kUndecodedByte | static_cast<std::uint32_t>(b)
+                                     : static_cast<std::uint32_t>(std::towupper(wide));
+    }
+}
+
+std::size_t LocaleCharacters::Next(std::string_view Text, std::uint32_t& Code) const {
+    const auto first = static_cast<unsigned char>(Text.front());
+    if (singleByte_ || first < 0x80) {
+        Code = byteUpper_[first];
+        return 1;
+    }
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    const std::size_t length = std::mbrtowc(&wide, Text.data(), Text.size(), &state);
+    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
+        length == 0) {
+        Code = kUndecodedByte | first;
+        return 1;
+    }
+    Code = static_cast<std::uint32_t>(std::towupper(static_cast<std::wint_t>(wide)));
+    return length;
+}
+
+void LocaleCharacters::Upper(std::string_view Text, std::size_t Limit,
+                             std::vector<std::uint32_t>& Codes,
+                             std::vector<std::size_t>& Ends) const {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < Limit && pos < Text.size(); ++n) {
+        std::uint32_t code = 0;
+        pos += Next(Text.substr(pos), code);
+        Codes.push_back(code);
+        Ends.push_back(pos);
+    }
+}
+
+std::size_t LocaleCharacters::PrefixBytes(std::string_view Text, std::size_t Count) const {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < Count && pos < Text.size(); ++n) {
+        std::uint32_t code = 0;
+        pos += Next(Text.substr(pos), code);
+    }
+    return pos;
+}
+
+} // namespace watcher

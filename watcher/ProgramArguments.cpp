@@ -1,0 +1,61 @@
+#include <watcher/ProgramArguments.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+
+namespace watcher {
+
+namespace {
+
+// The kernel keeps the arguments it delivered, each ended by a NUL byte, in this file.
+std::string ReadCommandLine() {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string AsEntry(std::string_view Argument) {
+    const bool enclose = Argument.empty() || Argument.front() == '"' ||
+                         Argument.find_first_of(" \t") != std::string_view::npos;
+    if (!enclose)
+        return std::string(Argument);
+    std::string entry;
+    entry.reserve(Argument.size() + 2);
+    entry += '"';
+    entry += Argument;
+    entry += '"';
+    return entry;
+}
+
+} // namespace
+
+TStringList ProgramArguments() {
+    const std::string commandLine = ReadCommandLine();
+    TStringList arguments;
+    for (std::size_t start = 0; start < commandLine.size();) {
+        std::size_t end = commandLine.find('\0', start);
+        if (end == std::string::npos)
+            end = commandLine.size();
+        arguments.emplace_back(commandLine, start, end - start);
+        start = end + 1;
+    }
+
+    // Index 0 is the executable as the system knows it, not the word the program was started by.
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        if (arguments.empty())
+            arguments.emplace_back();
+        arguments.front() = executable.string();
+    }
+
+    TStringList entries;
+    entries.reserve(arguments.size());
+    for (const std::string& argument : arguments)
+        entries.push_back(AsEntry(argument));
+    return entries;
+}
+
+} // namespace watcher

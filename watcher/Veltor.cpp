@@ -1,0 +1,56 @@
+#include <watcher/Veltor.h>
+
+#include <watcher/ClassifyEntries.h>
+#include <watcher/MatchWatch.h>
+#include <watcher/ProgramArguments.h>
+#include <watcher/SplitLine.h>
+
+#include <stdexcept>
+
+namespace watcher {
+
+TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner) {}
+
+const TStringList& TVeltor::FoundParams() const { return foundParams_; }
+
+const TStringList& TVeltor::FoundSwitches() const { return foundSwitches_; }
+
+void TVeltor::Execute_LINE(std::string_view Line) {
+    RefuseReentry();
+    useProgramParams = false;
+    SplitLine(Line, ParamString);
+    Evaluate();
+}
+
+void TVeltor::SettingsLoaded() {
+    TComponent::SettingsLoaded();
+    Evaluate();
+}
+
+void TVeltor::RefuseReentry() const {
+    // A second evaluation would replace the lists that the running walk and its handler are using.
+    if (evaluating_)
+        throw std::logic_error("TVeltor: an event handler started another evaluation of the "
+                               "component that raised the event");
+}
+
+void TVeltor::Evaluate() {
+    RefuseReentry();
+    evaluating_ = true;
+    struct Done {
+        bool& evaluating;
+        ~Done() { evaluating = false; }
+    } done{evaluating_};
+
+    foundSwitches_.clear();
+    foundParams_.clear();
+    if (useProgramParams)
+        ParamString = ProgramArguments();
+    ClassifyEntries(ParamString, foundParams_, foundSwitches_);
+    if (OnParamMatch)
+        MatchWatch(this, foundParams_, ParamWatch, OnParamMatch);
+    if (OnSwitchMatch)
+        MatchWatch(this, foundSwitches_, SwitchWatch, OnSwitchMatch);
+}
+
+} // namespace watcher

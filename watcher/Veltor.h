@@ -1,0 +1,70 @@
+#pragma once
+
+// TVeltor watches a command line: it breaks the line into entries, sorts them into parameters and
+// switches, and raises an event for every found item that is a watched name, or a watched name
+// followed by `=` or `:` and a sub-value, the Reference.
+
+#include <watcher/Component.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace watcher {
+
+// An ordered list of texts: keeps insertion order, accepts duplicates and empty texts.
+using TStringList = std::vector<std::string>;
+
+class TVeltor;
+
+// A parameter matched the watched name `Param`: exactly when `CaseMatch`, otherwise only with case
+// ignored. `Reference` is what followed `Param=` or `Param:`, at most 255 characters, or empty.
+using TParamMatch = std::function<void(TVeltor* Sender, bool CaseMatch, std::string Param,
+                                       std::string Reference)>;
+// The same for a switch; `ParamSwitch` is the watched name, written without its `-` or `/`.
+using TSwitchMatch = std::function<void(TVeltor* Sender, bool CaseMatch, std::string ParamSwitch,
+                                        std::string Reference)>;
+
+class TVeltor : public TComponent {
+public:
+    // Empty lists, no handlers, `useProgramParams` true; nothing is evaluated yet.
+    explicit TVeltor(TComponent* Owner = nullptr);
+
+    // Names of parameters to watch for.
+    TStringList ParamWatch;
+    // Names of switches to watch for, written without their `-` or `/`.
+    TStringList SwitchWatch;
+    // Raised for every (found parameter, watched name) pair that matches; skipped when empty.
+    TParamMatch OnParamMatch;
+    // Raised for every (found switch, watched name) pair that matches; skipped when empty.
+    TSwitchMatch OnSwitchMatch;
+    // When true, an evaluation first refills `ParamString` from the program's own arguments.
+    bool useProgramParams = true;
+    // The broken-up command line; entry 0 is the program itself and is never classified.
+    TStringList ParamString;
+
+    // The parameters found by the last evaluation, in entry order.
+    const TStringList& FoundParams() const;
+    // The switches found by the last evaluation, in entry order, without their `-` or `/`.
+    const TStringList& FoundSwitches() const;
+
+    // Sets `useProgramParams` to false, replaces `ParamString` with the entries of `Line` and
+    // evaluates them. Events are raised before it returns, parameters first. Throws
+    // std::logic_error when called from a handler of this component's own events.
+    void Execute_LINE(std::string_view Line);
+
+    // Evaluates the stored `ParamString`, or the program's arguments when `useProgramParams` is
+    // true. Throws std::logic_error when called from a handler of this component's own events.
+    void SettingsLoaded() override;
+
+private:
+    void Evaluate();
+    void RefuseReentry() const;
+
+    TStringList foundParams_;
+    TStringList foundSwitches_;
+    bool evaluating_ = false;
+};
+
+} // namespace watcher
