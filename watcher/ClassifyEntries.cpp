@@ -13,8 +13,12 @@ void Classify(std::string_view Item, TStringList& Params, TStringList& Switches)
         Params.emplace_back(Item);
 }
 
-bool BeginsWithQuote(std::string_view s) { return !s.empty() && s.front() == '"'; }
-bool EndsWithQuote(std::string_view s) { return !s.empty() && s.back() == '"'; }
+bool BeginsWithQuote(std::string_view s) {
+    return !s.empty() && s.front() == '"';
+}
+bool EndsWithQuote(std::string_view s) {
+    return !s.empty() && s.back() == '"';
+}
 
 } // namespace
 

@@ -17,9 +17,13 @@ TComponent::~TComponent() {
         std::erase(owner_->components_, this);
 }
 
-TComponent* TComponent::Owner() const { return owner_; }
+TComponent* TComponent::Owner() const {
+    return owner_;
+}
 
-const std::vector<TComponent*>& TComponent::Components() const { return components_; }
+const std::vector<TComponent*>& TComponent::Components() const {
+    return components_;
+}
 
 void TComponent::SettingsLoaded() {}
 

@@ -82,8 +82,8 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
             const std::size_t headEnd = head.ends[nameLength];
             const std::string_view rest = item.substr(headEnd);
             for (const char separator : kSeparators) {
-                const bool exact = headEnd == name.text.size() + 1 &&
-                                   item.starts_with(name.text) && item[headEnd - 1] == separator;
+                const bool exact = headEnd == name.text.size() + 1 && item.starts_with(name.text) &&
+                                   item[headEnd - 1] == separator;
                 if (exact || (head.upper[nameLength] == characters.Upper(separator) &&
                               SameCodes(head.upper, name.upper))) {
                     const std::size_t referenceLength = characters.PrefixBytes(rest, kMaxReference);

@@ -4,7 +4,9 @@ namespace watcher {
 
 namespace {
 
-bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+bool IsSeparator(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Quotes stay inside a word while it is built, so every word is one unbroken stretch of the line.
 void AddWord(std::string_view Word, TStringList& Entries) {

@@ -11,9 +11,13 @@ namespace watcher {
 
 TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner) {}
 
-const TStringList& TVeltor::FoundParams() const { return foundParams_; }
+const TStringList& TVeltor::FoundParams() const {
+    return foundParams_;
+}
 
-const TStringList& TVeltor::FoundSwitches() const { return foundSwitches_; }
+const TStringList& TVeltor::FoundSwitches() const {
+    return foundSwitches_;
+}
 
 void TVeltor::Execute_LINE(std::string_view Line) {
     RefuseReentry();

@@ -20,8 +20,8 @@ class TVeltor;
 
 // A parameter matched the watched name `Param`: exactly when `CaseMatch`, otherwise only with case
 // ignored. `Reference` is what followed `Param=` or `Param:`, at most 255 characters, or empty.
-using TParamMatch = std::function<void(TVeltor* Sender, bool CaseMatch, std::string Param,
-                                       std::string Reference)>;
+using TParamMatch =
+    std::function<void(TVeltor* Sender, bool CaseMatch, std::string Param, std::string Reference)>;
 // The same for a switch; `ParamSwitch` is the watched name, written without its `-` or `/`.
 using TSwitchMatch = std::function<void(TVeltor* Sender, bool CaseMatch, std::string ParamSwitch,
                                         std::string Reference)>;

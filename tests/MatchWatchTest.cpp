@@ -1,0 +1,82 @@
+#include <watcher/MatchWatch.h>
+
+#include "EventLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using watcher::TStringList;
+
+namespace {
+
+struct MatchCase {
+    std::string item;
+    std::vector<Event> events;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << "[" << c.item << "]";
+}
+
+class MatchModeRules : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(MatchModeRules, RaisesEvent) {
+    EventLog log;
+    watcher::MatchWatch(nullptr, {GetParam().item}, {"Mode"}, log.Handler('P'));
+    EXPECT_EQ(log.events, GetParam().events) << "found item: [" << GetParam().item << "]";
+}
+
+const std::string k300(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchModeRules,
+    testing::Values(MatchCase{"Mode", {{'P', true, "Mode", ""}}},
+                    MatchCase{"mode", {{'P', false, "Mode", ""}}},
+                    MatchCase{"Mode=Quest", {{'P', true, "Mode", "Quest"}}},
+                    MatchCase{"MODE=Quest", {{'P', false, "Mode", "Quest"}}},
+                    MatchCase{"Mode:Binary", {{'P', true, "Mode", "Binary"}}},
+                    MatchCase{"Mode:Asc=1", {{'P', true, "Mode", "Asc=1"}}},
+                    MatchCase{"Mode=Asc:1", {{'P', true, "Mode", "Asc:1"}}},
+                    MatchCase{"mode:a", {{'P', false, "Mode", "a"}}},
+                    MatchCase{"Mode==", {{'P', true, "Mode", "="}}}, MatchCase{"Mode=", {}},
+                    MatchCase{"Mode:", {}}, MatchCase{"Modern=Quest", {}},
+                    MatchCase{"ModeQuest", {}}, MatchCase{"M", {}}, MatchCase{"", {}},
+                    MatchCase{"Mode=" + k300, {{'P', true, "Mode", k300.substr(0, 255)}}},
+                    MatchCase{"Mode=" + k300.substr(0, 255),
+                              {{'P', true, "Mode", k300.substr(0, 255)}}}));
+
+TEST(MatchWatch, EachWatchedNameMatchesOnItsOwn) {
+    EventLog log;
+    watcher::MatchWatch(nullptr, {"to=D"}, {"TO", "To", "x"}, log.Handler('P'));
+    EXPECT_EQ(log.events, (std::vector<Event>{{'P', false, "TO", "D"}, {'P', false, "To", "D"}}));
+}
+
+TEST(MatchWatch, WalksFoundItemsThenNames) {
+    EventLog log;
+    watcher::MatchWatch(nullptr, {"Mode=Asc", "b", "mode=Quest", "Mode=Asc"}, {"b", "Mode", "Mode"},
+                        log.Handler('P'));
+    EXPECT_EQ(log.events, (std::vector<Event>{{'P', true, "Mode", "Asc"},
+                                              {'P', true, "Mode", "Asc"},
+                                              {'P', true, "b", ""},
+                                              {'P', false, "Mode", "Quest"},
+                                              {'P', false, "Mode", "Quest"},
+                                              {'P', true, "Mode", "Asc"},
+                                              {'P', true, "Mode", "Asc"}}));
+}
+
+TEST(MatchWatch, EmptyListsRaiseNothing) {
+    EventLog log;
+    watcher::MatchWatch(nullptr, {"Mode"}, {}, log.Handler('P'));
+    watcher::MatchWatch(nullptr, {}, {"Mode"}, log.Handler('P'));
+    EXPECT_TRUE(log.events.empty());
+}
+
+TEST(MatchWatch, EmptyNameMatchesOnlyEmptyItemOrASeparatorWithReference) {
+    EventLog log;
+    watcher::MatchWatch(nullptr, {"", "=", "=x", ":y", "z"}, {""}, log.Handler('P'));
+    EXPECT_EQ(log.events, (std::vector<Event>{
+                              {'P', true, "", ""}, {'P', true, "", "x"}, {'P', true, "", "y"}}));
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+#include <watcher/Veltor.h>
+
+#include "EventLog.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using watcher::TComponent;
+using watcher::TStringList;
+using watcher::TVeltor;
+
+namespace {
+
+// The watch lists of the demonstration window.
+void WatchLikeTheWindow(TVeltor& v) {
+    v.ParamWatch = {"Mode", "Order", "User", "Password", "Message", "Original", "from", "TO"};
+    v.SwitchWatch = {"Src", "Dst", "Log"};
+}
+
+struct SampleLine {
+    std::string line;
+    TStringList params;
+    TStringList switches;
+    std::vector<Event> events;
+};
+
+void PrintTo(const SampleLine& c, std::ostream* os) {
+    *os << "[" << c.line << "]";
+}
+
+class SampleLines : public testing::TestWithParam<SampleLine> {};
+
+TEST_P(SampleLines, GiveTheirResults) {
+    TVeltor v;
+    WatchLikeTheWindow(v);
+    EventLog log;
+    log.Attach(v);
+    v.Execute_LINE(GetParam().line);
+    EXPECT_EQ(v.FoundParams(), GetParam().params);
+    EXPECT_EQ(v.FoundSwitches(), GetParam().switches);
+    EXPECT_EQ(log.events, GetParam().events);
+    EXPECT_FALSE(log.otherSender);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, SampleLines,
+    testing::Values(
+        SampleLine{
+            R"(FIRST.EXE From:C:\LIB\WYV\JAP.EXE TO:C:\Lib\WYX\TEST.EXE Mode:Binary Password:MOXI)",
+            {R"(From:C:\LIB\WYV\JAP.EXE)", R"(TO:C:\Lib\WYX\TEST.EXE)", "Mode:Binary",
+             "Password:MOXI"},
+            {},
+            {{'P', false, "from", R"(C:\LIB\WYV\JAP.EXE)"},
+             {'P', true, "TO", R"(C:\Lib\WYX\TEST.EXE)"},
+             {'P', true, "Mode", "Binary"},
+             {'P', true, "Password", "MOXI"}}},
+        SampleLine{R"(Second.EXE LST SRC Mode=Quest DO IT ALL "DO IT ALL"  Password=Pravo)",
+                   {"LST", "SRC", "Mode=Quest", "DO", "IT", "ALL", "DO IT ALL", "Password=Pravo"},
+                   {},
+                   {{'P', true, "Mode", "Quest"}, {'P', true, "Password", "Pravo"}}},
+        SampleLine{R"(Second.EXE /LST -SRC Mode=Quest DO IT ALL "DO IT ALL"  Password=Pravo)",
+                   {"Mode=Quest", "DO", "IT", "ALL", "DO IT ALL", "Password=Pravo"},
+                   {"LST", "SRC"},
+                   {{'P', true, "Mode", "Quest"},
+                    {'P', true, "Password", "Pravo"},
+                    {'S', false, "Src", ""}}},
+        SampleLine{
+            R"(KAPP1.Exe Mode=Asc Order=Ascending User=DUX Password=DUX Message:QUIRL Original=FALSE from:C:\ TO:D:\ /Src:As.Pas -Dst:As1.Pas -Log:Z.Log)",
+            {"Mode=Asc", "Order=Ascending", "User=DUX", "Password=DUX", "Message:QUIRL",
+             "Original=FALSE", R"(from:C:\)", R"(TO:D:\)"},
+            {"Src:As.Pas", "Dst:As1.Pas", "Log:Z.Log"},
+            {{'P', true, "Mode", "Asc"},
+             {'P', true, "Order", "Ascending"},
+             {'P', true, "User", "DUX"},
+             {'P', true, "Password", "DUX"},
+             {'P', true, "Message", "QUIRL"},
+             {'P', true, "Original", "FALSE"},
+             {'P', true, "from", R"(C:\)"},
+             {'P', true, "TO", R"(D:\)"},
+             {'S', true, "Src", "As.Pas"},
+             {'S', true, "Dst", "As1.Pas"},
+             {'S', true, "Log", "Z.Log"}}},
+        // the first word is the program and is never classified
+        SampleLine{"Mode=Quest", {}, {}, {}}, SampleLine{"", {}, {}, {}}));
+
+TEST(TVeltor, StartsEmptyAndEvaluatesNothing) {
+    TVeltor v;
+    EXPECT_TRUE(v.useProgramParams);
+    EXPECT_FALSE(v.OnParamMatch);
+    EXPECT_FALSE(v.OnSwitchMatch);
+    EXPECT_TRUE(v.ParamWatch.empty() && v.SwitchWatch.empty() && v.ParamString.empty());
+    EXPECT_TRUE(v.FoundParams().empty() && v.FoundSwitches().empty());
+}
+
+TEST(TVeltor, ExecuteLineTurnsOffProgramParamsAndForgetsEarlierResults) {
+    TVeltor v;
+    v.ParamWatch = {"a"};
+    EventLog log;
+    log.Attach(v);
+    v.Execute_LINE("p a -s \"x y\"");
+    EXPECT_FALSE(v.useProgramParams);
+    v.Execute_LINE("q b");
+    EXPECT_FALSE(v.useProgramParams);
+    EXPECT_EQ(v.ParamString, (TStringList{"q", "b"}));
+    EXPECT_EQ(v.FoundParams(), (TStringList{"b"}));
+    EXPECT_TRUE(v.FoundSwitches().empty());
+    EXPECT_EQ(log.events, (std::vector<Event>{{'P', true, "a", ""}}));
+}
+
+TEST(TVeltor, LeavesTheCallersTextAlone) {
+    TVeltor v;
+    const std::string line = "\"prog name\" \"x y\"";
+    v.Execute_LINE(line);
+    EXPECT_EQ(line, "\"prog name\" \"x y\"");
+    EXPECT_EQ(v.ParamString, (TStringList{"prog name", "x y"}));
+}
+
+TEST(TVeltor, StoredParamStringIsEvaluatedWhenProgramParamsAreOff) {
+    TVeltor v;
+    WatchLikeTheWindow(v);
+    EventLog log;
+    log.Attach(v);
+    v.ParamString = {"\"C:\\Program Files\\demo.exe\"", "Mode=Quest", "\"/Src:A", "B\""};
+    v.useProgramParams = false;
+    v.SettingsLoaded();
+    EXPECT_EQ(v.FoundParams(), (TStringList{"Mode=Quest"}));
+    EXPECT_EQ(v.FoundSwitches(), (TStringList{"Src:A B"}));
+    EXPECT_EQ(log.events,
+              (std::vector<Event>{{'P', true, "Mode", "Quest"}, {'S', true, "Src", "A B"}}));
+}
+
+TEST(TVeltor, UnassignedEventSkipsItsWalk) {
+    TVeltor v;
+    WatchLikeTheWindow(v);
+    EventLog log;
+    v.OnSwitchMatch = log.Handler('S');
+    v.Execute_LINE("p Mode=1 -Src:2");
+    EXPECT_EQ(log.events, (std::vector<Event>{{'S', true, "Src", "2"}}));
+    EXPECT_EQ(v.FoundParams(), (TStringList{"Mode=1"}));
+}
+
+TEST(TComponent, OwnerReleasesWhatItOwnsAndLosesWhatIsDestroyedFirst) {
+    auto owner = std::make_unique<TComponent>();
+    auto* first = new TVeltor(owner.get());
+    auto* second = new TVeltor(owner.get());
+    auto* grandchild = new TComponent(second);
+    EXPECT_EQ(first->Owner(), owner.get());
+    EXPECT_EQ(owner->Components(), (std::vector<TComponent*>{first, second}));
+    EXPECT_EQ(second->Components(), (std::vector<TComponent*>{grandchild}));
+    delete first;
+    EXPECT_EQ(owner->Components(), (std::vector<TComponent*>{second}));
+    owner.reset(); // releases second and its grandchild; the leak checks of the sanitizer build see
+}
+
+// A handler may only read the component that raised its event.
+class Misuse : public testing::Test {
+protected:
+    void SetUp() override {
+        WatchLikeTheWindow(v);
+        log.Attach(v);
+    }
+    TVeltor v;
+    EventLog log;
+    const std::string line = "p Mode=1 User=2 -Src -Log";
+};
+
+TEST_F(Misuse, ReentryIsRefusedAndTheEvaluationGoesOn) {
+    int refused = 0;
+    v.OnParamMatch = [&](TVeltor* Sender, bool, std::string, std::string) {
+        try {
+            Sender->Execute_LINE("other line");
+        } catch (const std::logic_error&) {
+            ++refused;
+        }
+        try {
+            Sender->SettingsLoaded();
+        } catch (const std::logic_error&) {
+            ++refused;
+        }
+    };
+    v.Execute_LINE(line);
+    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(v.ParamString, (TStringList{"p", "Mode=1", "User=2", "-Src", "-Log"}));
+    EXPECT_EQ(v.FoundParams(), (TStringList{"Mode=1", "User=2"}));
+    EXPECT_EQ(log.events.size(), 2u); // both switches
+}
+
+TEST_F(Misuse, ErrorFromAHandlerEndsTheEvaluationAndLeavesTheComponentUsable) {
+    v.OnParamMatch = [](TVeltor*, bool, std::string, std::string) {
+        throw std::runtime_error("handler failed");
+    };
+    EXPECT_THROW(v.Execute_LINE(line), std::runtime_error);
+    EXPECT_TRUE(log.events.empty()); // the switch walk never ran
+    EXPECT_EQ(v.FoundParams(), (TStringList{"Mode=1", "User=2"}));
+    EXPECT_EQ(v.FoundSwitches(), (TStringList{"Src", "Log"}));
+
+    v.OnParamMatch = [&](TVeltor* Sender, bool, std::string, std::string) {
+        Sender->Execute_LINE("again");
+    };
+    EXPECT_THROW(v.Execute_LINE(line), std::logic_error);
+    v.OnParamMatch = nullptr;
+    v.Execute_LINE(line);
+    EXPECT_EQ(log.events, (std::vector<Event>{{'S', true, "Src", ""}, {'S', true, "Log", ""}}));
+}
+
+TEST_F(Misuse, HandlerThatChangesTheListsCannotBreakTheWalk) {
+    std::vector<std::string> names;
+    v.OnParamMatch = [&](TVeltor* Sender, bool, std::string Name, std::string) {
+        names.push_back(Name);
+        Sender->ParamWatch.clear();
+        Sender->ParamWatch.shrink_to_fit();
+        Sender->ParamString = {};
+        Sender->OnParamMatch = nullptr; // the running walk keeps the handler it started with
+    };
+    v.OnSwitchMatch = [&](TVeltor* Sender, bool, std::string Name, std::string) {
+        names.push_back(Name);
+        Sender->SwitchWatch = {std::string(1000, 'x')};
+        const_cast<TStringList&>(Sender->FoundSwitches()).clear();
+    };
+    v.Execute_LINE("p Mode=1 User=2 Mode=3 -Src -Log");
+    // matches were taken against the names as the walk found them
+    EXPECT_EQ(names, (std::vector<std::string>{"Mode", "User", "Mode", "Src"}));
+}
+
+} // namespace
