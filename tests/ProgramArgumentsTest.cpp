@@ -1,13 +1,11 @@
+#include "RunProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -27,36 +25,10 @@ std::string FromHex(const std::string& hex) {
 
 // Starts the probe with exactly these arguments, as a shell would pass them.
 ProbeOutput RunProbe(const fs::path& program, const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    std::string argv0 = program.filename().string();
-    argv.push_back(argv0.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int pipeFds[2];
-    EXPECT_EQ(pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
+    const ProcessResult run = RunProcess(program, arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     ProbeOutput result;
-    std::istringstream lines(out);
+    std::istringstream lines(run.out);
     for (std::string tag, hex; lines >> tag;) {
         hex.clear();
         if (lines.peek() == ' ')
