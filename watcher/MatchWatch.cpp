@@ -37,8 +37,10 @@ bool SameCodes(const std::vector<std::uint32_t>& Item, const std::vector<std::ui
 
 } // namespace
 
+// The event is taken by value: a handler that assigns the component's event anew must not destroy
+// the callable that is running it.
 void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Watch,
-                MatchEvent Event) {
+                MatchEvent Event) { // NOLINT(performance-unnecessary-value-param)
     const LocaleCharacters characters;
 
     std::vector<WatchedName> names;

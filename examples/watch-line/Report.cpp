@@ -41,12 +41,12 @@ Report Analyse(std::string_view Line, const watcher::TStringList& ParamWatch,
     watcher::TVeltor veltor;
     veltor.ParamWatch = ParamWatch;
     veltor.SwitchWatch = SwitchWatch;
-    veltor.OnParamMatch = [&](watcher::TVeltor*, bool CaseMatch, std::string Param,
-                              std::string Reference) {
+    veltor.OnParamMatch = [&](watcher::TVeltor*, bool CaseMatch, const std::string& Param,
+                              const std::string& Reference) {
         Show(report.paramRows, CaseMatch, Param, Reference);
     };
-    veltor.OnSwitchMatch = [&](watcher::TVeltor*, bool CaseMatch, std::string ParamSwitch,
-                               std::string Reference) {
+    veltor.OnSwitchMatch = [&](watcher::TVeltor*, bool CaseMatch, const std::string& ParamSwitch,
+                               const std::string& Reference) {
         Show(report.switchRows, CaseMatch, ParamSwitch, Reference);
     };
     veltor.Execute_LINE(Line);

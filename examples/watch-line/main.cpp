@@ -24,11 +24,7 @@ void UseUtf8Characters() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    UseUtf8Characters();
-
+int Run(int argc, char** argv) {
     CLI::App app{"Breaks each command line into entries, sorts them into parameters and switches, "
                  "and shows which watched names they match.\nWith no LINE, reads lines from "
                  "standard input. Put -- before lines that begin with a dash.",
@@ -76,4 +72,16 @@ int main(int argc, char** argv) {
             show(line);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    UseUtf8Characters();
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "watch-line: " << error.what() << '\n';
+        return 1;
+    }
 }
