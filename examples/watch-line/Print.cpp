@@ -87,7 +87,7 @@ void PrintText(const Report& Report, std::ostream& Out) {
 }
 
 void PrintJson(const Report& Report, std::ostream& Out) {
-    using nlohmann::json;
+    using json = nlohmann::ordered_json;
     auto rows = [](const std::vector<WatchRow>& Rows) {
         json list = json::array();
         for (const WatchRow& r : Rows)

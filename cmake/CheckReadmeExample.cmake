@@ -1,0 +1,7 @@
+# The README's C++ example must be the consumer program that the tests build and run.
+file(READ ${README} readme)
+file(READ ${EXAMPLE} example)
+string(FIND "${readme}" "```cpp\n${example}```" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "README.md's C++ example differs from ${EXAMPLE}")
+endif()
