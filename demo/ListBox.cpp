@@ -77,7 +77,8 @@ void TListBox::mousePressEvent(QMouseEvent* Event) {
 }
 
 void TListBox::mouseDoubleClickEvent(QMouseEvent* Event) {
-    // The second click of a double click is a click of its own.
+    // The second press of a double click may arrive as the double click alone; it is a click of
+    // its own all the same.
     pressedOnRow_ = indexAt(Event->position().toPoint()).isValid();
     QListView::mouseDoubleClickEvent(Event);
 }
