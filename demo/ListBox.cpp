@@ -24,8 +24,8 @@ private:
 
 } // namespace
 
-TListBox::TListBox(QWidget* Parent) : QListView(Parent) {
-    setModel(&rows_);
+TListBox::TListBox(QWidget* Parent) : QListView(Parent), rows_(new QStringListModel(this)) {
+    setModel(rows_);
     setItemDelegate(new TItemHeightDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -36,24 +36,24 @@ TListBox::TListBox(QWidget* Parent) : QListView(Parent) {
 }
 
 QStringList TListBox::Items() const {
-    return rows_.stringList();
+    return rows_->stringList();
 }
 
 void TListBox::setItems(const QStringList& Rows) {
-    rows_.setStringList(Rows);
+    rows_->setStringList(Rows);
     scrollToTop();
 }
 
 int TListBox::Count() const {
-    return rows_.rowCount();
+    return rows_->rowCount();
 }
 
 QString TListBox::Row(int Index) const {
-    return rows_.index(Index).data().toString();
+    return rows_->index(Index).data().toString();
 }
 
 void TListBox::setRow(int Index, const QString& Text) {
-    rows_.setData(rows_.index(Index), Text);
+    rows_->setData(rows_->index(Index), Text);
 }
 
 int TListBox::ItemIndex() const {

@@ -40,7 +40,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
-    QStringListModel rows_;
+    QStringListModel* rows_;
     int itemHeight_ = 0;
     bool pressedOnRow_ = false;
 };

@@ -12,7 +12,7 @@ if [ -z "${SCREENSHOT_DISPLAY_READY:-}" ]; then
 fi
 
 # Started from a copy in a scratch folder, so that the picture shows no path of the build tree.
-scratch=$(mktemp -d /tmp/TVeltor.XXXXXX)
+scratch=$(mktemp -d -t TVeltor.XXXXXX)
 cp "$program" "$scratch/demo"
 "$scratch/demo" Mode=Quest /Src:As.Pas -Log &
 pid=$!
