@@ -1,16 +1,18 @@
 #include <watcher/ClassifyEntries.h>
 
+#include <watcher/ReusedList.h>
+
 #include <string_view>
 
 namespace watcher {
 
 namespace {
 
-void Classify(std::string_view Item, TStringList& Params, TStringList& Switches) {
+void Classify(std::string_view Item, ReusedList& Params, ReusedList& Switches) {
     if (!Item.empty() && (Item.front() == '-' || Item.front() == '/'))
-        Switches.emplace_back(Item.substr(1));
+        Switches.Add(Item.substr(1));
     else
-        Params.emplace_back(Item);
+        Params.Add(Item);
 }
 
 bool BeginsWithQuote(std::string_view s) {
@@ -20,9 +22,7 @@ bool EndsWithQuote(std::string_view s) {
     return !s.empty() && s.back() == '"';
 }
 
-} // namespace
-
-void ClassifyEntries(const TStringList& Entries, TStringList& Params, TStringList& Switches) {
+void ClassifyAll(const TStringList& Entries, ReusedList& Params, ReusedList& Switches) {
     bool groupOpen = false;
     std::string group;
     for (std::size_t i = 1; i < Entries.size(); ++i) {
@@ -48,6 +48,23 @@ void ClassifyEntries(const TStringList& Entries, TStringList& Params, TStringLis
             Classify(entry, Params, Switches);
         }
     }
+    Params.Finish();
+    Switches.Finish();
+}
+
+} // namespace
+
+void ClassifyEntries(const TStringList& Entries, TStringList& Params, TStringList& Switches) {
+    ReusedList params(Params, Params.size());
+    ReusedList switches(Switches, Switches.size());
+    ClassifyAll(Entries, params, switches);
+}
+
+void ClassifyEntriesReplacing(const TStringList& Entries, TStringList& Params,
+                              TStringList& Switches) {
+    ReusedList params(Params, 0);
+    ReusedList switches(Switches, 0);
+    ClassifyAll(Entries, params, switches);
 }
 
 } // namespace watcher

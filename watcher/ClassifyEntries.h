@@ -11,4 +11,9 @@ namespace watcher {
 // never closes yields nothing.
 void ClassifyEntries(const TStringList& Entries, TStringList& Params, TStringList& Switches);
 
+// The same, except that the items replace what both lists held; their storage is reused, which
+// saves an allocation per item when the lists are refilled on every evaluation.
+void ClassifyEntriesReplacing(const TStringList& Entries, TStringList& Params,
+                              TStringList& Switches);
+
 } // namespace watcher

@@ -42,19 +42,28 @@ std::size_t LocaleCharacters::Next(std::string_view Text, std::uint32_t& Code) c
     return length;
 }
 
-void LocaleCharacters::Upper(std::string_view Text, std::size_t Limit,
-                             std::vector<std::uint32_t>& Codes,
-                             std::vector<std::size_t>& Ends) const {
+std::size_t LocaleCharacters::Upper(std::string_view Text, std::size_t Limit, std::uint32_t* Codes,
+                                    std::size_t* Ends) const {
     std::size_t pos = 0;
-    for (std::size_t n = 0; n < Limit && pos < Text.size(); ++n) {
-        std::uint32_t code = 0;
-        pos += Next(Text.substr(pos), code);
-        Codes.push_back(code);
-        Ends.push_back(pos);
+    std::size_t n = 0;
+    for (; n < Limit && pos < Text.size(); ++n) {
+        const auto first = static_cast<unsigned char>(Text[pos]);
+        // The common case is looked up here, without a call.
+        if (singleByte_ || first < 0x80) {
+            Codes[n] = byteUpper_[first];
+            ++pos;
+        } else {
+            pos += Next(Text.substr(pos), Codes[n]);
+        }
+        Ends[n] = pos;
     }
+    return n;
 }
 
 std::size_t LocaleCharacters::PrefixBytes(std::string_view Text, std::size_t Count) const {
+    // Every character takes at least one byte, so a text no longer than `Count` bytes is all in.
+    if (Text.size() <= Count)
+        return Text.size();
     std::size_t pos = 0;
     for (std::size_t n = 0; n < Count && pos < Text.size(); ++n) {
         std::uint32_t code = 0;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace watcher {
 
@@ -15,13 +14,24 @@ class LocaleCharacters {
 public:
     LocaleCharacters();
 
-    // Appends the upper-case code and the byte end of each of the first `Limit` characters of
-    // `Text` (all of them when it has fewer).
-    void Upper(std::string_view Text, std::size_t Limit, std::vector<std::uint32_t>& Codes,
-               std::vector<std::size_t>& Ends) const;
+    // Writes the upper-case code and the byte end of each of the first `Limit` characters of
+    // `Text` (all of them when it has fewer) to `Codes` and `Ends`, which have room for `Limit`,
+    // and returns how many it wrote.
+    std::size_t Upper(std::string_view Text, std::size_t Limit, std::uint32_t* Codes,
+                      std::size_t* Ends) const;
 
     // The number of bytes taken by the first `Count` characters of `Text` (all when fewer).
     std::size_t PrefixBytes(std::string_view Text, std::size_t Count) const;
+
+    // The upper-case code of the first character of `Text`, which must not be empty.
+    std::uint32_t UpperFirst(std::string_view Text) const {
+        std::uint32_t code = 0;
+        Next(Text, code);
+        return code;
+    }
+
+    // Whether `c` is a whole character whatever follows it, so that `Upper(c)` is its code.
+    bool Whole(char c) const { return singleByte_ || static_cast<unsigned char>(c) < 0x80; }
 
     // The upper-case code of a single-byte character such as a separator.
     std::uint32_t Upper(char c) const { return byteUpper_[static_cast<unsigned char>(c)]; }

@@ -3,8 +3,14 @@
 #include <watcher/LocaleCharacters.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdint>
+#include <iterator>
+#include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace watcher {
@@ -19,21 +25,73 @@ struct WatchedName {
     std::vector<std::uint32_t> upper;
 };
 
-// The first characters of a found item, upper-cased: as many as the longest name needs.
-struct ItemHead {
-    std::vector<std::uint32_t> upper;
-    std::vector<std::size_t> ends;
-};
-
 struct Match {
     std::size_t name;
     bool caseMatch;
     std::string reference;
 };
 
-bool SameCodes(const std::vector<std::uint32_t>& Item, const std::vector<std::uint32_t>& Name) {
-    return std::equal(Name.begin(), Name.end(), Item.begin());
-}
+// Every way to match begins with the name's first byte or, case ignored, its first character. When
+// an item's first byte is a whole character, its upper-case code alone settles which names can
+// match, so those are listed once per byte and the other names are never looked at.
+class Candidates {
+public:
+    Candidates(const std::vector<WatchedName>& Names, const LocaleCharacters& Characters)
+        : names_(Names), characters_(Characters) {
+        // Names by their first code, so that each byte finds its own; an empty name goes with all.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> byCode;
+        std::vector<std::uint32_t> empty;
+        for (std::size_t n = 0; n < Names.size(); ++n) {
+            const auto index = static_cast<std::uint32_t>(n);
+            if (Names[n].upper.empty())
+                empty.push_back(index);
+            else
+                byCode.emplace_back(Names[n].upper.front(), index);
+        }
+        std::sort(byCode.begin(), byCode.end());
+        std::vector<std::uint32_t> sameCode;
+        for (int b = 0; b <= UCHAR_MAX; ++b) {
+            const char c = static_cast<char>(b);
+            byteBegin_[b] = static_cast<std::uint32_t>(byByte_.size());
+            if (!Characters.Whole(c))
+                continue;
+            const std::uint32_t code = Characters.Upper(c);
+            sameCode.clear();
+            for (auto p = std::lower_bound(byCode.begin(), byCode.end(),
+                                           std::pair<std::uint32_t, std::uint32_t>{code, 0});
+                 p != byCode.end() && p->first == code; ++p)
+                sameCode.push_back(p->second);
+            // Both are in watch-list order, and so is what they make together.
+            std::merge(sameCode.begin(), sameCode.end(), empty.begin(), empty.end(),
+                       std::back_inserter(byByte_));
+        }
+        byteBegin_[UCHAR_MAX + 1] = static_cast<std::uint32_t>(byByte_.size());
+    }
+
+    // The names that `Item` may match, in watch-list order, as indexes into the list of names.
+    std::span<const std::uint32_t> For(std::string_view Item) {
+        if (!Item.empty() && characters_.Whole(Item.front())) {
+            const auto b = static_cast<unsigned char>(Item.front());
+            return {byByte_.data() + byteBegin_[b], byByte_.data() + byteBegin_[b + 1]};
+        }
+        slow_.clear();
+        const std::uint32_t firstUpper = Item.empty() ? 0 : characters_.UpperFirst(Item);
+        for (std::size_t n = 0; n < names_.size(); ++n) {
+            const WatchedName& name = names_[n];
+            if (name.upper.empty() || (!Item.empty() && (Item.front() == name.text.front() ||
+                                                         firstUpper == name.upper.front())))
+                slow_.push_back(static_cast<std::uint32_t>(n));
+        }
+        return slow_;
+    }
+
+private:
+    const std::vector<WatchedName>& names_;
+    const LocaleCharacters& characters_;
+    std::array<std::uint32_t, UCHAR_MAX + 2> byteBegin_{};
+    std::vector<std::uint32_t> byByte_;
+    std::vector<std::uint32_t> slow_;
+};
 
 } // namespace
 
@@ -46,48 +104,62 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
     std::vector<WatchedName> names;
     names.reserve(Watch.size());
     std::size_t longestName = 0;
+    std::vector<std::size_t> nameEnds;
     for (const std::string& text : Watch) {
         WatchedName& name = names.emplace_back(WatchedName{text, {}});
-        std::vector<std::size_t> ends;
-        characters.Upper(text, text.size(), name.upper, ends);
+        name.upper.resize(text.size());
+        nameEnds.resize(text.size());
+        name.upper.resize(characters.Upper(text, text.size(), name.upper.data(), nameEnds.data()));
         longestName = std::max(longestName, name.upper.size());
     }
-    // Enough to see a name, its separator and one more character, which the length test needs.
-    const std::size_t headLimit = longestName + 2;
+    Candidates candidates(names, characters);
 
-    ItemHead head;
+    // The first characters of a found item, upper-cased: enough to see a name, its separator and
+    // one more character, which the length test needs.
+    std::vector<std::uint32_t> headUpper(longestName + 2);
+    std::vector<std::size_t> headEnds(longestName + 2);
     std::vector<Match> matches;
     const std::size_t count = Found.size();
     for (std::size_t i = 0; i < count && i < Found.size(); ++i) {
         const std::string_view item = Found[i];
-        head.upper.clear();
-        head.ends.clear();
-        characters.Upper(item, headLimit, head.upper, head.ends);
-        const std::size_t itemLength = head.upper.size(); // capped at headLimit
+        const std::span<const std::uint32_t> chosen = candidates.For(item);
+        if (chosen.empty())
+            continue;
+
+        // Only as much of the head as this item's candidates look at is upper-cased.
+        std::size_t headLimit = 0;
+        for (const std::uint32_t n : chosen)
+            headLimit = std::max(headLimit, names[n].upper.size() + 2);
+        const std::size_t itemLength = // capped at headLimit
+            characters.Upper(item, headLimit, headUpper.data(), headEnds.data());
+        const auto sameCodes = [&headUpper](const WatchedName& Name) {
+            return std::equal(Name.upper.begin(), Name.upper.end(), headUpper.begin());
+        };
 
         // All of this item's matches are found before any handler runs, so a handler that changes
         // the found list cannot pull the item away from under the walk.
         matches.clear();
-        for (std::size_t n = 0; n < names.size(); ++n) {
+        for (const std::uint32_t n : chosen) {
             const WatchedName& name = names[n];
             const std::size_t nameLength = name.upper.size();
             if (item == name.text) {
                 matches.push_back({n, true, {}});
                 continue;
             }
-            if (itemLength == nameLength && SameCodes(head.upper, name.upper)) {
+            if (itemLength == nameLength && sameCodes(name)) {
                 matches.push_back({n, false, {}});
                 continue;
             }
             if (itemLength < nameLength + 2)
                 continue;
-            const std::size_t headEnd = head.ends[nameLength];
+            const std::size_t headEnd = headEnds[nameLength];
             const std::string_view rest = item.substr(headEnd);
+            // Whether the item begins with the name, byte for byte, and one character after it.
+            const bool exactHead = headEnd == name.text.size() + 1 && item.starts_with(name.text);
             for (const char separator : kSeparators) {
-                const bool exact = headEnd == name.text.size() + 1 && item.starts_with(name.text) &&
-                                   item[headEnd - 1] == separator;
-                if (exact || (head.upper[nameLength] == characters.Upper(separator) &&
-                              SameCodes(head.upper, name.upper))) {
+                const bool exact = exactHead && item[headEnd - 1] == separator;
+                if (exact ||
+                    (headUpper[nameLength] == characters.Upper(separator) && sameCodes(name))) {
                     const std::size_t referenceLength = characters.PrefixBytes(rest, kMaxReference);
                     matches.push_back({n, exact, std::string(rest.substr(0, referenceLength))});
                     break;

@@ -46,11 +46,10 @@ void TVeltor::Evaluate() {
         ~Done() { evaluating = false; }
     } done{evaluating_};
 
-    foundSwitches_.clear();
-    foundParams_.clear();
     if (useProgramParams)
         ParamString = ProgramArguments();
-    ClassifyEntries(ParamString, foundParams_, foundSwitches_);
+    // Written over the last evaluation's items, whose storage a line parsed again can reuse.
+    ClassifyEntriesReplacing(ParamString, foundParams_, foundSwitches_);
     if (OnParamMatch)
         MatchWatch(this, foundParams_, ParamWatch, OnParamMatch);
     if (OnSwitchMatch)

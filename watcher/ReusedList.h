@@ -1,0 +1,42 @@
+#pragma once
+
+#include <watcher/Veltor.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace watcher {
+
+// Fills a string list from position `From` on by assigning over the texts already there, so that a
+// list refilled on every evaluation keeps their storage instead of allocating each text anew.
+// Texts past the last one written are removed by `Finish`.
+class ReusedList {
+public:
+    ReusedList(TStringList& List, std::size_t From) : list_(List), used_(From) {}
+
+    void Add(std::string_view Text) {
+        if (used_ < list_.size())
+            list_[used_].assign(Text);
+        else
+            list_.emplace_back(Text);
+        ++used_;
+    }
+
+    // Whether the text that the next `Add` writes over holds the character at `At`.
+    bool NextHolds(const char* At) const {
+        if (used_ >= list_.size())
+            return false;
+        const std::string& next = list_[used_];
+        const std::less<const char*> before;
+        return !before(At, next.data()) && before(At, next.data() + next.capacity() + 1);
+    }
+
+    void Finish() { list_.resize(used_); }
+
+private:
+    TStringList& list_;
+    std::size_t used_;
+};
+
+} // namespace watcher
