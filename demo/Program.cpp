@@ -103,7 +103,7 @@ std::unique_ptr<QApplication> InitialiseApplication(int& Argc, char** Argv) {
 void PrepareApplication() {
     UseUtf8Characters();
     RegisterFontSubstitutes();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Application.xpm")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tveltor-demo.png")));
 }
 
 std::unique_ptr<TForm1> CreateForm1(const QByteArray& ParsSettings) {
