@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -51,6 +51,10 @@ struct LineCase {
     std::vector<Event> events;
     const char* locale = "C";
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HostileLine : public testing::TestWithParam<LineCase> {};
 
@@ -394,6 +398,10 @@ struct LongReference {
     std::string character; // repeated 100,000 times
     std::string reference;
 };
+
+void PrintTo(const LongReference& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReferenceOfHundredThousandCharacters : public testing::TestWithParam<LongReference> {};
 
