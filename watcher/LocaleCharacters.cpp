@@ -44,17 +44,23 @@ std::size_t LocaleCharacters::Next(std::string_view Text, std::uint32_t& Code) c
 
 std::size_t LocaleCharacters::Upper(std::string_view Text, std::size_t Limit, std::uint32_t* Codes,
                                     std::size_t* Ends) const {
-    std::size_t pos = 0;
+    const std::size_t most = Limit < Text.size() ? Limit : Text.size();
     std::size_t n = 0;
-    for (; n < Limit && pos < Text.size(); ++n) {
-        const auto first = static_cast<unsigned char>(Text[pos]);
-        // The common case is looked up here, without a call.
-        if (singleByte_ || first < 0x80) {
-            Codes[n] = byteUpper_[first];
-            ++pos;
-        } else {
-            pos += Next(Text.substr(pos), Codes[n]);
+    // While every character is one byte, the n-th ends after byte n and is looked up directly.
+    if (singleByte_) {
+        for (; n < most; ++n) {
+            Codes[n] = byteUpper_[static_cast<unsigned char>(Text[n])];
+            Ends[n] = n + 1;
         }
+        return n;
+    }
+    for (; n < most && static_cast<unsigned char>(Text[n]) < 0x80; ++n) {
+        Codes[n] = byteUpper_[static_cast<unsigned char>(Text[n])];
+        Ends[n] = n + 1;
+    }
+    std::size_t pos = n;
+    for (; n < Limit && pos < Text.size(); ++n) {
+        pos += Next(Text.substr(pos), Codes[n]);
         Ends[n] = pos;
     }
     return n;

@@ -25,10 +25,12 @@ struct WatchedName {
     std::vector<std::uint32_t> upper;
 };
 
+// A match, its Reference given as a stretch of the item.
 struct Match {
-    std::size_t name;
+    std::uint32_t name;
     bool caseMatch;
-    std::string reference;
+    std::size_t referenceStart;
+    std::size_t referenceLength;
 };
 
 // Every way to match begins with the name's first byte or, case ignored, its first character. When
@@ -119,6 +121,7 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
     std::vector<std::uint32_t> headUpper(longestName + 2);
     std::vector<std::size_t> headEnds(longestName + 2);
     std::vector<Match> matches;
+    TStringList references;
     const std::size_t count = Found.size();
     for (std::size_t i = 0; i < count && i < Found.size(); ++i) {
         const std::string_view item = Found[i];
@@ -143,11 +146,11 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
             const WatchedName& name = names[n];
             const std::size_t nameLength = name.upper.size();
             if (item == name.text) {
-                matches.push_back({n, true, {}});
+                matches.push_back({n, true, 0, 0});
                 continue;
             }
             if (itemLength == nameLength && sameCodes(name)) {
-                matches.push_back({n, false, {}});
+                matches.push_back({n, false, 0, 0});
                 continue;
             }
             if (itemLength < nameLength + 2)
@@ -161,14 +164,26 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
                 if (exact ||
                     (headUpper[nameLength] == characters.Upper(separator) && sameCodes(name))) {
                     const std::size_t referenceLength = characters.PrefixBytes(rest, kMaxReference);
-                    matches.push_back({n, exact, std::string(rest.substr(0, referenceLength))});
+                    matches.push_back({n, exact, headEnd, referenceLength});
                     break;
                 }
             }
         }
 
-        for (Match& match : matches)
-            Event(Sender, match.caseMatch, names[match.name].text, std::move(match.reference));
+        // The item is read for the last time before the first handler runs: a single match takes
+        // its Reference straight from it, several have theirs copied out first.
+        if (matches.size() == 1) {
+            const Match& match = matches.front();
+            Event(Sender, match.caseMatch, names[match.name].text,
+                  std::string(item.substr(match.referenceStart, match.referenceLength)));
+            continue;
+        }
+        references.clear();
+        for (const Match& match : matches)
+            references.emplace_back(item.substr(match.referenceStart, match.referenceLength));
+        for (std::size_t m = 0; m < matches.size(); ++m)
+            Event(Sender, matches[m].caseMatch, names[matches[m].name].text,
+                  std::move(references[m]));
     }
 }
 
