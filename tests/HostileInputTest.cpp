@@ -501,7 +501,7 @@ TEST(HostileUse, HandlerThatGrowsTheListsDoesNotMakeTheWalkLonger) {
     TVeltor v;
     v.ParamWatch = {"a"};
     int calls = 0;
-    v.OnParamMatch = [&calls](TVeltor* Sender, bool, std::string, std::string) {
+    v.OnParamMatch = [&calls](TVeltor* Sender, bool, const std::string&, const std::string&) {
         ++calls;
         auto& found = const_cast<TStringList&>(Sender->FoundParams());
         for (int i = 0; i < 1000; ++i)
@@ -519,7 +519,7 @@ TEST(HostileUse, HandlerMayEvaluateAnotherComponentButNotBeReenteredThroughIt) {
     EventLog innerLog;
     inner.OnParamMatch = innerLog.Handler('P');
     bool refused = false;
-    inner.OnSwitchMatch = [&](TVeltor*, bool, std::string, std::string) {
+    inner.OnSwitchMatch = [&](TVeltor*, bool, const std::string&, const std::string&) {
         try {
             outer.Execute_LINE("q");
         } catch (const std::logic_error&) {
@@ -527,7 +527,7 @@ TEST(HostileUse, HandlerMayEvaluateAnotherComponentButNotBeReenteredThroughIt) {
         }
     };
     inner.SwitchWatch = {"back"};
-    outer.OnParamMatch = [&](TVeltor*, bool, std::string, std::string Reference) {
+    outer.OnParamMatch = [&](TVeltor*, bool, const std::string&, const std::string& Reference) {
         inner.Execute_LINE("q x=" + Reference + " -back");
     };
     outer.Execute_LINE("p go=1 go:2");

@@ -136,7 +136,8 @@ std::string SwapCase(std::string_view Text) {
             out += Text[pos++];
             continue;
         }
-        const std::wint_t c = static_cast<std::wint_t>(wide);
+        // mbrtowc gives code points, which are never negative
+        const auto c = static_cast<std::wint_t>(static_cast<std::uint32_t>(wide));
         const std::wint_t swapped = std::iswupper(c) ? std::towlower(c) : std::towupper(c);
         char buffer[MB_LEN_MAX];
         std::mbstate_t outState{};
