@@ -9,14 +9,48 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace watcher {
 
 namespace {
 
 // The line is read 64 bytes at a time as bit masks, one bit per byte, so that finding the words
-// costs a few operations per block instead of a test and a branch per byte. Each 8 bytes are one
-// 64-bit number, and all bytes of a kind are found at once by arithmetic on it.
+// costs a few operations per block instead of a test and a branch per byte.
 constexpr std::size_t kBlock = 64;
+
+struct BlockMasks {
+    std::uint64_t separators = 0;
+    std::uint64_t quotes = 0;
+};
+
+#if defined(__SSE2__) && !defined(WATCHER_PORTABLE_SCAN)
+
+// Where the processor compares 16 bytes in one instruction, it is left to do so. Defining
+// WATCHER_PORTABLE_SCAN selects the arithmetic below instead, so that it can be checked here too.
+BlockMasks ReadBlock(const unsigned char* Block) {
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i quote = _mm_set1_epi8('"');
+    BlockMasks masks;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * part));
+        const __m128i separators = _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab));
+        const auto separatorBits = static_cast<std::uint32_t>(_mm_movemask_epi8(separators));
+        const auto quoteBits =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+        masks.separators |= std::uint64_t{separatorBits} << (16 * part);
+        masks.quotes |= std::uint64_t{quoteBits} << (16 * part);
+    }
+    return masks;
+}
+
+#else
+
+// Each 8 bytes are one 64-bit number, and all bytes of a kind are found at once by arithmetic on
+// it.
 constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
 constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 
@@ -48,11 +82,6 @@ std::uint64_t Gather(std::uint64_t High) {
     return ((High >> 7) * 0x0102040810204080ull) >> 56;
 }
 
-struct BlockMasks {
-    std::uint64_t separators = 0;
-    std::uint64_t quotes = 0;
-};
-
 BlockMasks ReadBlock(const unsigned char* Block) {
     BlockMasks masks;
     for (int chunk = 0; chunk < 8; ++chunk) {
@@ -64,6 +93,8 @@ BlockMasks ReadBlock(const unsigned char* Block) {
     }
     return masks;
 }
+
+#endif
 
 // Bit i of the result is the parity of bits 0..i: set from an opening quote up to, not including,
 // its closing quote.
