@@ -23,6 +23,8 @@ constexpr char kSeparators[] = {'=', ':'};
 struct WatchedName {
     std::string text;
     std::vector<std::uint32_t> upper;
+    // Every byte of the name is a character of its own, so its n-th character is its n-th byte.
+    bool wholeBytes = false;
 };
 
 // A match, its Reference given as a stretch of the item.
@@ -32,6 +34,49 @@ struct Match {
     std::size_t referenceStart;
     std::size_t referenceLength;
 };
+
+enum class Outcome { kNone, kMatch, kUnsure };
+
+// Matches `Item` against a name whose bytes are all whole characters, reading the item as bytes;
+// kUnsure when a byte that decides is not a whole character, so that the caller decodes the item.
+// Where every byte concerned is a whole character, a character is a byte and its code is the
+// byte's, and this decides as the decoding walk would, only without decoding.
+Outcome MatchByBytes(std::string_view Item, const WatchedName& Name,
+                     const LocaleCharacters& Characters, bool& CaseMatch,
+                     std::size_t& ReferenceStart) {
+    const std::size_t length = Name.text.size();
+    const std::size_t size = Item.size();
+    bool sameBytes = true;
+    for (std::size_t k = 0; k < length && k < size; ++k) {
+        const char c = Item[k];
+        if (!Characters.Whole(c))
+            return Outcome::kUnsure;
+        // Equal bytes have equal codes, so a code that differs rules out every way to match.
+        if (Characters.Upper(c) != Name.upper[k])
+            return Outcome::kNone;
+        sameBytes = sameBytes && c == Name.text[k];
+    }
+    if (size <= length) {
+        CaseMatch = sameBytes;
+        ReferenceStart = 0;
+        return size == length ? Outcome::kMatch : Outcome::kNone;
+    }
+    // One character after the name is too short for a separator and a Reference.
+    if (size == length + 1)
+        return Outcome::kNone;
+    const char next = Item[length];
+    if (!Characters.Whole(next))
+        return Outcome::kUnsure;
+    for (const char separator : kSeparators) {
+        const bool exact = sameBytes && next == separator;
+        if (exact || Characters.Upper(next) == Characters.Upper(separator)) {
+            CaseMatch = exact;
+            ReferenceStart = length + 1;
+            return Outcome::kMatch;
+        }
+    }
+    return Outcome::kNone;
+}
 
 // Every way to match begins with the name's first byte or, case ignored, its first character. When
 // an item's first byte is a whole character, its upper-case code alone settles which names can
@@ -112,6 +157,8 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
         name.upper.resize(text.size());
         nameEnds.resize(text.size());
         name.upper.resize(characters.Upper(text, text.size(), name.upper.data(), nameEnds.data()));
+        name.wholeBytes = std::all_of(text.begin(), text.end(),
+                                      [&characters](char c) { return characters.Whole(c); });
         longestName = std::max(longestName, name.upper.size());
     }
     Candidates candidates(names, characters);
@@ -129,12 +176,10 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
         if (chosen.empty())
             continue;
 
-        // Only as much of the head as this item's candidates look at is upper-cased.
-        std::size_t headLimit = 0;
-        for (const std::uint32_t n : chosen)
-            headLimit = std::max(headLimit, names[n].upper.size() + 2);
-        const std::size_t itemLength = // capped at headLimit
-            characters.Upper(item, headLimit, headUpper.data(), headEnds.data());
+        // The head is upper-cased only when a name needs it, and only as far as the longest of this
+        // item's candidates looks.
+        bool headReady = false;
+        std::size_t itemLength = 0; // capped at the head's limit
         const auto sameCodes = [&headUpper](const WatchedName& Name) {
             return std::equal(Name.upper.begin(), Name.upper.end(), headUpper.begin());
         };
@@ -144,6 +189,29 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
         matches.clear();
         for (const std::uint32_t n : chosen) {
             const WatchedName& name = names[n];
+            if (name.wholeBytes) {
+                bool caseMatch = false;
+                std::size_t referenceStart = 0;
+                const Outcome outcome =
+                    MatchByBytes(item, name, characters, caseMatch, referenceStart);
+                if (outcome == Outcome::kNone)
+                    continue;
+                if (outcome == Outcome::kMatch) {
+                    const std::size_t referenceLength =
+                        referenceStart == 0
+                            ? 0
+                            : characters.PrefixBytes(item.substr(referenceStart), kMaxReference);
+                    matches.push_back({n, caseMatch, referenceStart, referenceLength});
+                    continue;
+                }
+            }
+            if (!headReady) {
+                std::size_t headLimit = 0;
+                for (const std::uint32_t candidate : chosen)
+                    headLimit = std::max(headLimit, names[candidate].upper.size() + 2);
+                itemLength = characters.Upper(item, headLimit, headUpper.data(), headEnds.data());
+                headReady = true;
+            }
             const std::size_t nameLength = name.upper.size();
             if (item == name.text) {
                 matches.push_back({n, true, 0, 0});
