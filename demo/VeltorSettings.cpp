@@ -87,7 +87,7 @@ QJsonObject ParseObject(const watcher::TVeltor& Component, const QByteArray& Set
                             .arg(error.offset));
     if (!document.isObject())
         Fail(Component, QStringLiteral("not a JSON object of settings"));
-    const QJsonObject settings = document.object();
+    QJsonObject settings = document.object();
     for (const QString& name : settings.keys()) {
         const auto isName = [&name](const char* known) { return name == QLatin1String(known); };
         if (std::none_of(std::begin(knownSettings), std::end(knownSettings), isName))

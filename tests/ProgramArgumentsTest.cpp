@@ -42,7 +42,7 @@ ProbeOutput RunProbe(const fs::path& program, const std::vector<std::string>& ar
         else if (tag == "switch")
             result.switches.push_back(text);
         else
-            result.events.push_back(tag + " " + text);
+            result.events.push_back(tag.append(" ").append(text));
     }
     return result;
 }
