@@ -46,16 +46,18 @@ Outcome MatchByBytes(std::string_view Item, const WatchedName& Name,
                      std::size_t& ReferenceStart) {
     const std::size_t length = Name.text.size();
     const std::size_t size = Item.size();
-    bool sameBytes = true;
-    for (std::size_t k = 0; k < length && k < size; ++k) {
+    const std::size_t common = std::min(length, size);
+    unsigned differentBits = 0;
+    for (std::size_t k = 0; k < common; ++k) {
         const char c = Item[k];
         if (!Characters.Whole(c))
             return Outcome::kUnsure;
         // Equal bytes have equal codes, so a code that differs rules out every way to match.
         if (Characters.Upper(c) != Name.upper[k])
             return Outcome::kNone;
-        sameBytes = sameBytes && c == Name.text[k];
+        differentBits |= static_cast<unsigned char>(c ^ Name.text[k]);
     }
+    const bool sameBytes = differentBits == 0;
     if (size <= length) {
         CaseMatch = sameBytes;
         ReferenceStart = 0;
@@ -80,46 +82,30 @@ Outcome MatchByBytes(std::string_view Item, const WatchedName& Name,
 
 // Every way to match begins with the name's first byte or, case ignored, its first character. When
 // an item's first byte is a whole character, its upper-case code alone settles which names can
-// match, so those are listed once per byte and the other names are never looked at.
+// match, so those are listed per byte, the first time an item begins with it, and the other names
+// are never looked at.
 class Candidates {
 public:
     Candidates(const std::vector<WatchedName>& Names, const LocaleCharacters& Characters)
         : names_(Names), characters_(Characters) {
         // Names by their first code, so that each byte finds its own; an empty name goes with all.
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> byCode;
-        std::vector<std::uint32_t> empty;
         for (std::size_t n = 0; n < Names.size(); ++n) {
             const auto index = static_cast<std::uint32_t>(n);
             if (Names[n].upper.empty())
-                empty.push_back(index);
+                empty_.push_back(index);
             else
-                byCode.emplace_back(Names[n].upper.front(), index);
+                byCode_.emplace_back(Names[n].upper.front(), index);
         }
-        std::sort(byCode.begin(), byCode.end());
-        std::vector<std::uint32_t> sameCode;
-        for (int b = 0; b <= UCHAR_MAX; ++b) {
-            const char c = static_cast<char>(b);
-            byteBegin_[b] = static_cast<std::uint32_t>(byByte_.size());
-            if (!Characters.Whole(c))
-                continue;
-            const std::uint32_t code = Characters.Upper(c);
-            sameCode.clear();
-            for (auto p = std::lower_bound(byCode.begin(), byCode.end(),
-                                           std::pair<std::uint32_t, std::uint32_t>{code, 0});
-                 p != byCode.end() && p->first == code; ++p)
-                sameCode.push_back(p->second);
-            // Both are in watch-list order, and so is what they make together.
-            std::merge(sameCode.begin(), sameCode.end(), empty.begin(), empty.end(),
-                       std::back_inserter(byByte_));
-        }
-        byteBegin_[UCHAR_MAX + 1] = static_cast<std::uint32_t>(byByte_.size());
+        std::sort(byCode_.begin(), byCode_.end());
     }
 
     // The names that `Item` may match, in watch-list order, as indexes into the list of names.
     std::span<const std::uint32_t> For(std::string_view Item) {
         if (!Item.empty() && characters_.Whole(Item.front())) {
             const auto b = static_cast<unsigned char>(Item.front());
-            return {byByte_.data() + byteBegin_[b], byByte_.data() + byteBegin_[b + 1]};
+            if (!listed_[b])
+                List(b);
+            return {byByte_.data() + byteBegin_[b], byteCount_[b]};
         }
         slow_.clear();
         const std::uint32_t firstUpper = Item.empty() ? 0 : characters_.UpperFirst(Item);
@@ -133,9 +119,29 @@ public:
     }
 
 private:
+    void List(unsigned char Byte) {
+        const std::uint32_t code = characters_.Upper(static_cast<char>(Byte));
+        sameCode_.clear();
+        for (auto p = std::lower_bound(byCode_.begin(), byCode_.end(),
+                                       std::pair<std::uint32_t, std::uint32_t>{code, 0});
+             p != byCode_.end() && p->first == code; ++p)
+            sameCode_.push_back(p->second);
+        byteBegin_[Byte] = byByte_.size();
+        // Both are in watch-list order, and so is what they make together.
+        std::merge(sameCode_.begin(), sameCode_.end(), empty_.begin(), empty_.end(),
+                   std::back_inserter(byByte_));
+        byteCount_[Byte] = byByte_.size() - byteBegin_[Byte];
+        listed_[Byte] = true;
+    }
+
     const std::vector<WatchedName>& names_;
     const LocaleCharacters& characters_;
-    std::array<std::uint32_t, UCHAR_MAX + 2> byteBegin_{};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> byCode_;
+    std::vector<std::uint32_t> empty_;
+    std::vector<std::uint32_t> sameCode_;
+    std::array<bool, UCHAR_MAX + 1> listed_{};
+    std::array<std::size_t, UCHAR_MAX + 1> byteBegin_{};
+    std::array<std::size_t, UCHAR_MAX + 1> byteCount_{};
     std::vector<std::uint32_t> byByte_;
     std::vector<std::uint32_t> slow_;
 };
@@ -167,7 +173,8 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
     // one more character, which the length test needs.
     std::vector<std::uint32_t> headUpper(longestName + 2);
     std::vector<std::size_t> headEnds(longestName + 2);
-    std::vector<Match> matches;
+    // An item matches each name at most once, so the room for its matches is made once.
+    std::vector<Match> matchRoom(names.size());
     TStringList references;
     const std::size_t count = Found.size();
     for (std::size_t i = 0; i < count && i < Found.size(); ++i) {
@@ -186,7 +193,10 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
 
         // All of this item's matches are found before any handler runs, so a handler that changes
         // the found list cannot pull the item away from under the walk.
-        matches.clear();
+        std::size_t matchCount = 0;
+        const auto add = [&matchRoom, &matchCount](const Match& Each) {
+            matchRoom[matchCount++] = Each;
+        };
         for (const std::uint32_t n : chosen) {
             const WatchedName& name = names[n];
             if (name.wholeBytes) {
@@ -201,7 +211,7 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
                         referenceStart == 0
                             ? 0
                             : characters.PrefixBytes(item.substr(referenceStart), kMaxReference);
-                    matches.push_back({n, caseMatch, referenceStart, referenceLength});
+                    add({n, caseMatch, referenceStart, referenceLength});
                     continue;
                 }
             }
@@ -214,11 +224,11 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
             }
             const std::size_t nameLength = name.upper.size();
             if (item == name.text) {
-                matches.push_back({n, true, 0, 0});
+                add({n, true, 0, 0});
                 continue;
             }
             if (itemLength == nameLength && sameCodes(name)) {
-                matches.push_back({n, false, 0, 0});
+                add({n, false, 0, 0});
                 continue;
             }
             if (itemLength < nameLength + 2)
@@ -232,7 +242,7 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
                 if (exact ||
                     (headUpper[nameLength] == characters.Upper(separator) && sameCodes(name))) {
                     const std::size_t referenceLength = characters.PrefixBytes(rest, kMaxReference);
-                    matches.push_back({n, exact, headEnd, referenceLength});
+                    add({n, exact, headEnd, referenceLength});
                     break;
                 }
             }
@@ -240,6 +250,9 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
 
         // The item is read for the last time before the first handler runs: a single match takes
         // its Reference straight from it, several have theirs copied out first.
+        const std::span<const Match> matches(matchRoom.data(), matchCount);
+        if (matches.empty())
+            continue;
         if (matches.size() == 1) {
             const Match& match = matches.front();
             Event(Sender, match.caseMatch, names[match.name].text,
