@@ -47,17 +47,19 @@ Outcome MatchByBytes(std::string_view Item, const WatchedName& Name,
     const std::size_t length = Name.text.size();
     const std::size_t size = Item.size();
     const std::size_t common = std::min(length, size);
-    unsigned differentBits = 0;
-    for (std::size_t k = 0; k < common; ++k) {
+    // Bytes equal to the name's are whole characters with the name's codes.
+    std::size_t k = 0;
+    while (k < common && Item[k] == Name.text[k])
+        ++k;
+    const bool sameBytes = k == common;
+    for (; k < common; ++k) {
         const char c = Item[k];
         if (!Characters.Whole(c))
             return Outcome::kUnsure;
         // Equal bytes have equal codes, so a code that differs rules out every way to match.
         if (Characters.Upper(c) != Name.upper[k])
             return Outcome::kNone;
-        differentBits |= static_cast<unsigned char>(c ^ Name.text[k]);
     }
-    const bool sameBytes = differentBits == 0;
     if (size <= length) {
         CaseMatch = sameBytes;
         ReferenceStart = 0;

@@ -23,13 +23,14 @@ public:
         ++used_;
     }
 
-    // Whether the text that the next `Add` writes over holds the character at `At`.
+    // Whether the text that the next `Add` writes over holds the character at `At`, which is one
+    // of its characters or the null after them.
     bool NextHolds(const char* At) const {
         if (used_ >= list_.size())
             return false;
         const std::string& next = list_[used_];
         const std::less<const char*> before;
-        return !before(At, next.data()) && before(At, next.data() + next.capacity() + 1);
+        return !before(At, next.data()) && before(At, next.data() + next.size() + 1);
     }
 
     void Finish() { list_.resize(used_); }

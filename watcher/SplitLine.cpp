@@ -35,7 +35,7 @@ BlockMasks ReadBlock(const unsigned char* Block) {
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i quote = _mm_set1_epi8('"');
     BlockMasks masks;
-    for (int part = 0; part < 4; ++part) {
+    for (std::size_t part = 0; part < 4; ++part) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * part));
         const __m128i separators = _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab));
         const auto separatorBits = static_cast<std::uint32_t>(_mm_movemask_epi8(separators));
@@ -84,7 +84,7 @@ std::uint64_t Gather(std::uint64_t High) {
 
 BlockMasks ReadBlock(const unsigned char* Block) {
     BlockMasks masks;
-    for (int chunk = 0; chunk < 8; ++chunk) {
+    for (std::size_t chunk = 0; chunk < 8; ++chunk) {
         const std::uint64_t v = Load8(Block + 8 * chunk);
         const std::uint64_t separators =
             HighWhereEqual(v, EveryByte(' ')) | HighWhereEqual(v, EveryByte('\t'));
