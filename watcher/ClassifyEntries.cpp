@@ -9,10 +9,11 @@ namespace watcher {
 namespace {
 
 void Classify(std::string_view Item, ReusedList& Params, ReusedList& Switches) {
-    if (!Item.empty() && (Item.front() == '-' || Item.front() == '/'))
-        Switches.Add(Item.substr(1));
-    else
-        Params.Add(Item);
+    // Chosen without a branch: whether an item is a switch follows no pattern the processor could
+    // foresee.
+    const bool isSwitch = !Item.empty() && (Item.front() == '-' || Item.front() == '/');
+    ReusedList& list = isSwitch ? Switches : Params;
+    list.Add(Item.substr(isSwitch ? 1 : 0));
 }
 
 bool BeginsWithQuote(std::string_view s) {

@@ -47,19 +47,24 @@ Outcome MatchByBytes(std::string_view Item, const WatchedName& Name,
     const std::size_t length = Name.text.size();
     const std::size_t size = Item.size();
     const std::size_t common = std::min(length, size);
-    // Bytes equal to the name's are whole characters with the name's codes.
-    std::size_t k = 0;
-    while (k < common && Item[k] == Name.text[k])
-        ++k;
-    const bool sameBytes = k == common;
-    for (; k < common; ++k) {
+    // One pass over the whole stretch, with no early exit: how far it runs then depends on the
+    // name and not on the item, which keeps the loop's end predictable.
+    unsigned differentBytes = 0;
+    std::uint32_t differentCodes = 0;
+    bool notWhole = false;
+    for (std::size_t k = 0; k < common; ++k) {
         const char c = Item[k];
-        if (!Characters.Whole(c))
-            return Outcome::kUnsure;
-        // Equal bytes have equal codes, so a code that differs rules out every way to match.
-        if (Characters.Upper(c) != Name.upper[k])
-            return Outcome::kNone;
+        differentBytes |= static_cast<unsigned char>(c ^ Name.text[k]);
+        differentCodes |= Characters.Upper(c) ^ Name.upper[k];
+        notWhole |= !Characters.Whole(c);
     }
+    // Only a byte unlike the name's can fail to be whole, and past it bytes and characters part.
+    if (notWhole)
+        return Outcome::kUnsure;
+    // Equal bytes have equal codes, so a code that differs rules out every way to match.
+    if (differentCodes != 0)
+        return Outcome::kNone;
+    const bool sameBytes = differentBytes == 0;
     if (size <= length) {
         CaseMatch = sameBytes;
         ReferenceStart = 0;
@@ -71,9 +76,10 @@ Outcome MatchByBytes(std::string_view Item, const WatchedName& Name,
     const char next = Item[length];
     if (!Characters.Whole(next))
         return Outcome::kUnsure;
+    const std::uint32_t nextUpper = Characters.Upper(next);
     for (const char separator : kSeparators) {
-        const bool exact = sameBytes && next == separator;
-        if (exact || Characters.Upper(next) == Characters.Upper(separator)) {
+        const bool exact = sameBytes & (next == separator);
+        if (exact | (nextUpper == Characters.Upper(separator))) {
             CaseMatch = exact;
             ReferenceStart = length + 1;
             return Outcome::kMatch;

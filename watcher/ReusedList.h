@@ -2,7 +2,7 @@
 
 #include <watcher/Veltor.h>
 
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,8 +29,11 @@ public:
         if (used_ >= list_.size())
             return false;
         const std::string& next = list_[used_];
-        const std::less<const char*> before;
-        return !before(At, next.data()) && before(At, next.data() + next.size() + 1);
+        // One unsigned comparison: a character before the text wraps round to a large offset.
+        // Where `At` lies relative to each text is all but random, and would make a poor branch.
+        const std::uintptr_t offset =
+            reinterpret_cast<std::uintptr_t>(At) - reinterpret_cast<std::uintptr_t>(next.data());
+        return offset <= next.size();
     }
 
     void Finish() { list_.resize(used_); }
