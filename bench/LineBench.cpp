@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/program_options/parsers.hpp>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using watcher::TStringList;
 using watcher::TVeltor;
@@ -55,10 +58,10 @@ constexpr std::array<std::string_view, 28> kEntries = {
 };
 constexpr std::array<std::string_view, 6> kGaps = {" ", "  ", "\t", " \t ", "\t\t", "    "};
 
-// A line of exactly `Size` bytes, the same on every machine: the sequence comes from the fixed
-// arithmetic below rather than from a library's distributions, which may differ between them.
-std::string MakeLine(std::size_t Size) {
-    std::uint32_t state = 12345;
+// A line of exactly `Size` bytes, the same on every machine for the same `Seed`: the sequence comes
+// from the fixed arithmetic below rather than from a library's distributions, which may differ.
+std::string MakeLine(std::size_t Size, std::uint32_t Seed) {
+    std::uint32_t state = Seed;
     auto next = [&state](std::size_t n) {
         state = state * 1664525u + 1013904223u;
         return static_cast<std::size_t>(state >> 8) % n;
@@ -77,39 +80,70 @@ std::string MakeLine(std::size_t Size) {
     return line;
 }
 
-// Made once per size: repetitions call each benchmark again, and 8 MiB takes a while to build.
-const std::string& Line(std::size_t Size) {
-    static std::map<std::size_t, std::string> lines;
-    auto found = lines.find(Size);
-    if (found == lines.end())
-        found = lines.emplace(Size, MakeLine(Size)).first;
+// Distinct lines of one size, taken in turn by the iterations. One short line parsed over and over
+// lets the processor learn its every branch by heart, which makes the short sizes look faster than
+// any line met once can be; 1 MiB of distinct text per size is more than it can learn.
+constexpr std::size_t kDistinctText = 1 << 20;
+
+// Made once per size: repetitions call each benchmark again, and the lines take a while to build.
+const std::vector<std::string>& Lines(std::size_t Size) {
+    static std::map<std::size_t, std::vector<std::string>> made;
+    auto found = made.find(Size);
+    if (found == made.end()) {
+        std::vector<std::string> lines;
+        const std::size_t count = std::max<std::size_t>(1, kDistinctText / Size);
+        for (std::size_t n = 0; n < count; ++n)
+            lines.push_back(MakeLine(Size, 12345 + 7919 * static_cast<std::uint32_t>(n)));
+        found = made.emplace(Size, std::move(lines)).first;
+    }
     return found->second;
 }
 
-void SetBytes(benchmark::State& State, std::size_t Size) {
-    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) *
-                            static_cast<std::int64_t>(Size));
+// Hands out the lines of one size in turn.
+class Turns {
+public:
+    explicit Turns(const benchmark::State& State)
+        : lines_(Lines(static_cast<std::size_t>(State.range(0)))) {}
+    const std::string& Next() {
+        const std::string& line = lines_[next_];
+        next_ = next_ + 1 == lines_.size() ? 0 : next_ + 1;
+        return line;
+    }
+
+private:
+    const std::vector<std::string>& lines_;
+    std::size_t next_ = 0;
+};
+
+void SetBytes(benchmark::State& State) {
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * State.range(0));
+}
+
+double PerLine(const benchmark::State& State, std::size_t Total) {
+    return static_cast<double>(Total) / static_cast<double>(State.iterations());
 }
 
 void BM_SplitLine(benchmark::State& State) {
-    const std::string& line = Line(static_cast<std::size_t>(State.range(0)));
+    Turns turns(State);
     TStringList entries;
+    std::size_t total = 0;
     for (auto _ : State) {
-        watcher::SplitLine(line, entries);
+        watcher::SplitLine(turns.Next(), entries);
         benchmark::DoNotOptimize(entries.data());
         benchmark::ClobberMemory();
+        total += entries.size();
     }
-    State.counters["entries"] = static_cast<double>(entries.size());
-    SetBytes(State, line.size());
+    State.counters["entries"] = PerLine(State, total);
+    SetBytes(State);
 }
 
 void BM_Execute_LINE(benchmark::State& State) {
-    const std::string& line = Line(static_cast<std::size_t>(State.range(0)));
+    Turns turns(State);
     TVeltor veltor;
     veltor.ParamWatch = {"Mode", "Order", "User", "Password", "Message", "Original", "from", "TO"};
     veltor.SwitchWatch = {"Src", "Dst", "Log"};
-    std::int64_t paramEvents = 0;
-    std::int64_t switchEvents = 0;
+    std::size_t paramEvents = 0;
+    std::size_t switchEvents = 0;
     veltor.OnParamMatch = [&paramEvents](TVeltor*, bool, std::string, std::string) {
         ++paramEvents;
     };
@@ -117,29 +151,27 @@ void BM_Execute_LINE(benchmark::State& State) {
         ++switchEvents;
     };
     for (auto _ : State) {
-        veltor.Execute_LINE(line);
+        veltor.Execute_LINE(turns.Next());
         benchmark::DoNotOptimize(paramEvents);
         benchmark::DoNotOptimize(switchEvents);
     }
-    const auto perLine = [&State](std::int64_t events) {
-        return static_cast<double>(events) / static_cast<double>(State.iterations());
-    };
-    State.counters["param_events"] = perLine(paramEvents);
-    State.counters["switch_events"] = perLine(switchEvents);
-    SetBytes(State, line.size());
+    State.counters["param_events"] = PerLine(State, paramEvents);
+    State.counters["switch_events"] = PerLine(State, switchEvents);
+    SetBytes(State);
 }
 
 void BM_Peer_split_unix(benchmark::State& State) {
-    const std::string& line = Line(static_cast<std::size_t>(State.range(0)));
-    std::size_t count = 0;
+    Turns turns(State);
+    std::size_t total = 0;
     for (auto _ : State) {
-        std::vector<std::string> words = boost::program_options::split_unix(line, " \t", "\"", "");
-        count = words.size();
+        std::vector<std::string> words =
+            boost::program_options::split_unix(turns.Next(), " \t", "\"", "");
         benchmark::DoNotOptimize(words.data());
         benchmark::ClobberMemory();
+        total += words.size();
     }
-    State.counters["entries"] = static_cast<double>(count);
-    SetBytes(State, line.size());
+    State.counters["entries"] = PerLine(State, total);
+    SetBytes(State);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
