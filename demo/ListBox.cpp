@@ -40,7 +40,25 @@ QStringList TListBox::Items() const {
 }
 
 void TListBox::setItems(const QStringList& Rows) {
-    rows_->setStringList(Rows);
+    // Rows are refilled on every keystroke, and mostly only a few of them change. Those are
+    // replaced one by one, so that the box repaints just them; a new list of rows would have the
+    // whole box laid out and painted again, which costs more once more than a few rows differ.
+    constexpr int fewRows = 8;
+    QList<int> changed;
+    if (Rows.size() == rows_->rowCount()) {
+        const QStringList shown = rows_->stringList();
+        for (int row = 0; row < Rows.size() && changed.size() <= fewRows; ++row) {
+            if (Rows[row] != shown[row])
+                changed.push_back(row);
+        }
+    }
+    if (Rows.size() != rows_->rowCount() || changed.size() > fewRows) {
+        rows_->setStringList(Rows);
+    } else {
+        selectionModel()->clear();
+        for (const int row : changed)
+            setRow(row, Rows[row]);
+    }
     scrollToTop();
 }
 

@@ -54,11 +54,9 @@ QByteArray TForm1::StoredParsSettings() {
 }
 
 void TForm1::FormCreate() {
-    ui->LB_Params->setItems(Rows(Pars.FoundParams()));
-    ui->LB_Par_SW->setItems(Rows(Pars.FoundSwitches()));
     ui->LB_Par_W->setItems(Rows(Pars.ParamWatch));
     ui->LB_Par_SW_W->setItems(Rows(Pars.SwitchWatch));
-    ui->Split->setItems(Rows(Pars.ParamString));
+    ShowResults();
     ShowCommandLine();
 }
 
@@ -72,19 +70,25 @@ void TForm1::ShowCommandLine() {
 }
 
 void TForm1::Edit1Change() {
-    EmptyResultColumns();
-    Pars.Execute_LINE(ui->Edit1->text().toStdString());
-    ShowFoundLists();
+    Parse(ui->Edit1->text());
 }
 
 void TForm1::LB_CMDClick() {
     const int picked = ui->LB_CMD->ItemIndex();
     if (picked < 0)
         return;
-    EmptyResultColumns();
     ui->Edit1->setText(ui->LB_CMD->Row(picked));
-    Pars.Execute_LINE(ui->Edit1->text().toStdString());
-    ShowFoundLists();
+    // The picked line is parsed even when the edit box held it already and so raised no change.
+    Parse(ui->Edit1->text());
+}
+
+// The handlers only note what the result columns are to show; every list box is given its rows
+// once the evaluation is done, so that a box whose rows stay the same is left as it is.
+void TForm1::Parse(const QString& Line) {
+    paramResults_ = {};
+    switchResults_ = {};
+    Pars.Execute_LINE(Line.toStdString());
+    ShowResults();
 }
 
 void TForm1::SpeedButton1Click() {
@@ -93,39 +97,36 @@ void TForm1::SpeedButton1Click() {
 
 void TForm1::ParsParamMatch(watcher::TVeltor* /*Sender*/, bool CaseMatch, std::string Param,
                             std::string Reference) {
-    ShowMatch(Pars.ParamWatch, ui->LBP_M, ui->LBP_S, CaseMatch, Param, Reference);
+    paramResults_.ShowMatch(Pars.ParamWatch, CaseMatch, Param, Reference);
 }
 
 void TForm1::ParsSwitchMatch(watcher::TVeltor* /*Sender*/, bool CaseMatch, std::string ParamSwitch,
                              std::string Reference) {
-    ShowMatch(Pars.SwitchWatch, ui->LBS_M, ui->LBS_S, CaseMatch, ParamSwitch, Reference);
+    switchResults_.ShowMatch(Pars.SwitchWatch, CaseMatch, ParamSwitch, Reference);
 }
 
-void TForm1::ShowMatch(const watcher::TStringList& Watch, TListBox* ModeBox, TListBox* ReferenceBox,
-                       bool CaseMatch, const std::string& Name, const std::string& Reference) {
-    const int watched = static_cast<int>(Watch.size());
-    if (ModeBox->Count() != watched) {
-        ModeBox->setItems(QStringList(watched, QStringLiteral("  NO")));
-        ReferenceBox->setItems(QStringList(watched, QString()));
+void TForm1::TResultColumn::ShowMatch(const watcher::TStringList& Watch, bool CaseMatch,
+                                      const std::string& Name, const std::string& Reference) {
+    const auto watched = static_cast<qsizetype>(Watch.size());
+    if (Modes.size() != watched) {
+        Modes = QStringList(watched, QStringLiteral("  NO"));
+        References = QStringList(watched, QString());
     }
     const QString mode = CaseMatch ? QStringLiteral("True") : QStringLiteral("False");
     const QString reference = QString::fromStdString(Reference);
-    for (int row = 0; row < watched; ++row) {
+    for (qsizetype row = 0; row < watched; ++row) {
         if (SameLetters(Name, Watch[static_cast<std::size_t>(row)])) {
-            ModeBox->setRow(row, mode);
-            ReferenceBox->setRow(row, reference);
+            Modes[row] = mode;
+            References[row] = reference;
         }
     }
 }
 
-void TForm1::EmptyResultColumns() {
-    ui->LBP_M->setItems({});
-    ui->LBS_M->setItems({});
-    ui->LBP_S->setItems({});
-    ui->LBS_S->setItems({});
-}
-
-void TForm1::ShowFoundLists() {
+void TForm1::ShowResults() {
+    ui->LBP_M->setItems(paramResults_.Modes);
+    ui->LBP_S->setItems(paramResults_.References);
+    ui->LBS_M->setItems(switchResults_.Modes);
+    ui->LBS_S->setItems(switchResults_.References);
     ui->LB_Params->setItems(Rows(Pars.FoundParams()));
     ui->LB_Par_SW->setItems(Rows(Pars.FoundSwitches()));
     ui->Split->setItems(Rows(Pars.ParamString));

@@ -3,6 +3,7 @@
 #include <watcher/Veltor.h>
 
 #include <QByteArray>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -42,11 +43,21 @@ private:
                         std::string Reference);
     void ParsSwitchMatch(watcher::TVeltor* Sender, bool CaseMatch, std::string ParamSwitch,
                          std::string Reference);
-    void ShowMatch(const watcher::TStringList& Watch, TListBox* ModeBox, TListBox* ReferenceBox,
-                   bool CaseMatch, const std::string& Name, const std::string& Reference);
-    void EmptyResultColumns();
-    void ShowFoundLists();
+    void Parse(const QString& Line);
+    void ShowResults();
+
+    // What a result column is to show: a match mode and a Reference per watched name, or no rows
+    // while no name of its list has matched.
+    struct TResultColumn {
+        QStringList Modes;
+        QStringList References;
+        void ShowMatch(const watcher::TStringList& Watch, bool CaseMatch, const std::string& Name,
+                       const std::string& Reference);
+    };
 
     std::unique_ptr<Ui::TForm1> ui;
     watcher::TVeltor Pars;
+    // Filled by the handlers while `Pars` evaluates, shown once it is done.
+    TResultColumn paramResults_;
+    TResultColumn switchResults_;
 };
