@@ -5,6 +5,7 @@
 #include "VeltorSettings.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 
@@ -48,6 +49,21 @@ template <typename T> T* Control(const QWidget& Form, const char* Name) {
     return control;
 }
 
+// Replaces the whole text of the edit box with `Text` the way a user pastes it.
+void Paste(QLineEdit* Edit, const QString& Text) {
+    QGuiApplication::clipboard()->setText(Text);
+    Edit->setFocus();
+    QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+QStringList Rows(const watcher::TStringList& List) {
+    QStringList rows;
+    for (const std::string& text : List)
+        rows.push_back(QString::fromStdString(text));
+    return rows;
+}
+
 void ClickRow(QAbstractItemView* Box, int Row, Qt::KeyboardModifiers Modifiers = {}) {
     const QRect row = Box->visualRect(Box->model()->index(Row, 0));
     QTest::mouseClick(Box->viewport(), Qt::LeftButton, Modifiers, row.center());
@@ -78,6 +94,9 @@ private slots:
     void textCrossesAsUtf8();
     void namesDifferingInLettersAToZShareTheirRows();
     void largeLineIsShownWhole();
+    void pastedMegabyteShowsWhatTheComponentFinds();
+    void pastedControlCharactersStayInTheirEntries_data();
+    void pastedControlCharactersStayInTheirEntries();
     void focusStartsInTheWatchListAndFollowsTheTabOrder();
     void windowTakesItsPlaceAndOuterSize();
     void controlsKeepTheirPlacesOnResize();
@@ -295,6 +314,78 @@ void WindowTest::largeLineIsShownWhole() {
     QCOMPARE(Box("Split")->model()->rowCount(), 100001);
     QCOMPARE(Box("LB_Params")->model()->rowCount(), 100000);
     QCOMPARE(Shown(*form, "LBP_S").first(), "99999");
+}
+
+void WindowTest::pastedMegabyteShowsWhatTheComponentFinds() {
+    const QString tail = sampleLines[3].section(' ', 1);
+    QString line = "p";
+    while (line.size() + 1 + tail.size() <= (1 << 20))
+        line += ' ' + tail;
+    line.resize(1 << 20, ' ');
+    Paste(Edit1(), line);
+    QCOMPARE(Edit1()->text(), line);
+
+    watcher::TVeltor component;
+    ReadVeltorSettings(component, TForm1::StoredParsSettings(),
+                       {{"ParsParamMatch", [](auto...) {}}, {"ParsSwitchMatch", [](auto...) {}}});
+    component.Execute_LINE(line.toStdString());
+    QVERIFY(component.FoundParams().size() > 60000);
+    QCOMPARE(Shown(*form, "Split"), Rows(component.ParamString));
+    QCOMPARE(Shown(*form, "LB_Params"), Rows(component.FoundParams()));
+    QCOMPARE(Shown(*form, "LB_Par_SW"), Rows(component.FoundSwitches()));
+    // Every repetition matches every watched name; the last one's References stay.
+    QCOMPARE(Shown(*form, "LBP_M"), QStringList(8, "True"));
+    QCOMPARE(Shown(*form, "LBP_S"),
+             QStringList({"Asc", "Ascending", "DUX", "DUX", "QUIRL", "FALSE", R"(C:\)", R"(D:\)"}));
+    QCOMPARE(Shown(*form, "LBS_M"), QStringList(3, "True"));
+    QCOMPARE(Shown(*form, "LBS_S"), QStringList({"As.Pas", "As1.Pas", "Z.Log"}));
+}
+
+void WindowTest::pastedControlCharactersStayInTheirEntries_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<TShown>("expected");
+    const QString none;
+
+    // Only blanks and tabs separate; any other character belongs to its entry, and so to the
+    // Reference it ends up in.
+    const QString crLf = "p Mode=a\rb /Log:x\ny";
+    TShown inside = Parsed(crLf, {"p", "Mode=a\rb", "/Log:x\ny"}, {"Mode=a\rb"}, {"Log:x\ny"});
+    inside["LBP_M"] = QStringList{"True"} + QStringList(7, "  NO");
+    inside["LBP_S"] = QStringList{"a\rb"} + QStringList(7, none);
+    inside["LBS_M"] = QStringList{"  NO", "  NO", "True"};
+    inside["LBS_S"] = QStringList{none, none, "x\ny"};
+    QTest::newRow("CR and LF inside entries") << crLf << inside;
+
+    const QString breaks = "p\r\nUser=u\r\n-Src";
+    QTest::newRow("line breaks separate nothing") << breaks << Parsed(breaks, {breaks});
+
+    const QString tabs = "p\tOrder=1\t\t-Src\t";
+    TShown tabbed = Parsed(tabs, {"p", "Order=1", "-Src"}, {"Order=1"}, {"Src"});
+    tabbed["LBP_M"] = QStringList{"  NO", "True"} + QStringList(6, "  NO");
+    tabbed["LBP_S"] = QStringList{none, "1"} + QStringList(6, none);
+    tabbed["LBS_M"] = QStringList{"True", "  NO", "  NO"};
+    tabbed["LBS_S"] = QStringList(3, none);
+    QTest::newRow("tabs separate") << tabs << tabbed;
+
+    const QString others = "p \x01\x1b\x7f Password=\x0b\x0c\x1f";
+    TShown other = Parsed(others, {"p", "\x01\x1b\x7f", "Password=\x0b\x0c\x1f"},
+                          {"\x01\x1b\x7f", "Password=\x0b\x0c\x1f"});
+    other["LBP_M"] = QStringList{"  NO", "  NO", "  NO", "True"} + QStringList(4, "  NO");
+    other["LBP_S"] = QStringList{none, none, none, "\x0b\x0c\x1f"} + QStringList(4, none);
+    QTest::newRow("other control characters") << others << other;
+
+    const QString nul = QStringLiteral("p Mode=a") + QChar(0) + "b";
+    TShown withNul = Parsed(nul, {"p", nul.mid(2)}, {nul.mid(2)});
+    withNul["LBP_M"] = inside["LBP_M"];
+    withNul["LBP_S"] = QStringList{nul.mid(7)} + QStringList(7, none);
+    QTest::newRow("NUL inside an entry") << nul << withNul;
+}
+
+void WindowTest::pastedControlCharactersStayInTheirEntries() {
+    QFETCH(QString, line);
+    QFETCH(TShown, expected);
+    Paste(Edit1(), line);
+    CompareShown(*form, expected);
 }
 
 void WindowTest::focusStartsInTheWatchListAndFollowsTheTabOrder() {
