@@ -15,19 +15,23 @@ constexpr std::uint32_t kUndecodedByte = 0x80000000u;
 } // namespace
 
 LocaleCharacters::LocaleCharacters() : singleByte_(MB_CUR_MAX == 1) {
+    byteUpper_.fill(kNotLookedUp);
+}
+
+std::uint32_t LocaleCharacters::LookUp(unsigned char Byte) const {
     // Bytes below 0x80 are whole characters in every encoding the C library offers; in a
-    // single-byte locale all bytes are. Looking them up here keeps the common case off mbrtowc.
-    for (int b = 0; b <= UCHAR_MAX; ++b) {
-        const std::wint_t wide = (singleByte_ || b < 0x80) ? std::btowc(b) : WEOF;
-        byteUpper_[b] = wide == WEOF ? kUndecodedByte | static_cast<std::uint32_t>(b)
-                                     : static_cast<std::uint32_t>(std::towupper(wide));
-    }
+    // single-byte locale all bytes are. Keeping their codes keeps the common case off mbrtowc.
+    const std::wint_t wide = (singleByte_ || Byte < 0x80) ? std::btowc(Byte) : WEOF;
+    const std::uint32_t code =
+        wide == WEOF ? kUndecodedByte | Byte : static_cast<std::uint32_t>(std::towupper(wide));
+    byteUpper_[Byte] = code;
+    return code;
 }
 
 std::size_t LocaleCharacters::Next(std::string_view Text, std::uint32_t& Code) const {
     const auto first = static_cast<unsigned char>(Text.front());
     if (singleByte_ || first < 0x80) {
-        Code = byteUpper_[first];
+        Code = Upper(static_cast<char>(first));
         return 1;
     }
     std::mbstate_t state{};
@@ -49,13 +53,13 @@ std::size_t LocaleCharacters::Upper(std::string_view Text, std::size_t Limit, st
     // While every character is one byte, the n-th ends after byte n and is looked up directly.
     if (singleByte_) {
         for (; n < most; ++n) {
-            Codes[n] = byteUpper_[static_cast<unsigned char>(Text[n])];
+            Codes[n] = Upper(Text[n]);
             Ends[n] = n + 1;
         }
         return n;
     }
     for (; n < most && static_cast<unsigned char>(Text[n]) < 0x80; ++n) {
-        Codes[n] = byteUpper_[static_cast<unsigned char>(Text[n])];
+        Codes[n] = Upper(Text[n]);
         Ends[n] = n + 1;
     }
     std::size_t pos = n;

@@ -34,14 +34,23 @@ public:
     bool Whole(char c) const { return singleByte_ || static_cast<unsigned char>(c) < 0x80; }
 
     // The upper-case code of a single-byte character such as a separator.
-    std::uint32_t Upper(char c) const { return byteUpper_[static_cast<unsigned char>(c)]; }
+    std::uint32_t Upper(char c) const {
+        const auto byte = static_cast<unsigned char>(c);
+        const std::uint32_t code = byteUpper_[byte];
+        return code != kNotLookedUp ? code : LookUp(byte);
+    }
 
 private:
     // The character at the start of `Text`: its upper-case code and its length in bytes.
     std::size_t Next(std::string_view Text, std::uint32_t& Code) const;
 
+    // A byte's code is asked of the C library the first time it is needed: a line uses few of
+    // the 256, and asking for all of them would cost as much as matching a short line.
+    static constexpr std::uint32_t kNotLookedUp = 0xFFFFFFFFu; // no character's code
+    std::uint32_t LookUp(unsigned char Byte) const;
+
     bool singleByte_;
-    std::array<std::uint32_t, 256> byteUpper_;
+    mutable std::array<std::uint32_t, 256> byteUpper_;
 };
 
 } // namespace watcher

@@ -47,23 +47,27 @@ Outcome MatchByBytes(std::string_view Item, const WatchedName& Name,
     const std::size_t length = Name.text.size();
     const std::size_t size = Item.size();
     const std::size_t common = std::min(length, size);
-    // One pass over the whole stretch, with no early exit: how far it runs then depends on the
-    // name and not on the item, which keeps the loop's end predictable.
+    // Each pass runs over the whole stretch, with no early exit: how far it goes then depends on
+    // the name and not on the item, which keeps the loop's end predictable.
     unsigned differentBytes = 0;
-    std::uint32_t differentCodes = 0;
-    bool notWhole = false;
-    for (std::size_t k = 0; k < common; ++k) {
-        const char c = Item[k];
-        differentBytes |= static_cast<unsigned char>(c ^ Name.text[k]);
-        differentCodes |= Characters.Upper(c) ^ Name.upper[k];
-        notWhole |= !Characters.Whole(c);
+    for (std::size_t k = 0; k < common; ++k)
+        differentBytes |= static_cast<unsigned char>(Item[k] ^ Name.text[k]);
+    // Equal bytes are whole characters with the name's codes; only other bytes need codes.
+    if (differentBytes != 0) {
+        std::uint32_t differentCodes = 0;
+        bool notWhole = false;
+        for (std::size_t k = 0; k < common; ++k) {
+            const char c = Item[k];
+            differentCodes |= Characters.Upper(c) ^ Name.upper[k];
+            notWhole |= !Characters.Whole(c);
+        }
+        // Past a byte that is not a whole character, bytes and characters part.
+        if (notWhole)
+            return Outcome::kUnsure;
+        // Equal bytes have equal codes, so a code that differs rules out every way to match.
+        if (differentCodes != 0)
+            return Outcome::kNone;
     }
-    // Only a byte unlike the name's can fail to be whole, and past it bytes and characters part.
-    if (notWhole)
-        return Outcome::kUnsure;
-    // Equal bytes have equal codes, so a code that differs rules out every way to match.
-    if (differentCodes != 0)
-        return Outcome::kNone;
     const bool sameBytes = differentBytes == 0;
     if (size <= length) {
         CaseMatch = sameBytes;
