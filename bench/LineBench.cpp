@@ -144,10 +144,11 @@ void BM_Execute_LINE(benchmark::State& State) {
     veltor.SwitchWatch = {"Src", "Dst", "Log"};
     std::size_t paramEvents = 0;
     std::size_t switchEvents = 0;
-    veltor.OnParamMatch = [&paramEvents](TVeltor*, bool, std::string, std::string) {
+    // Handlers that only count look at their texts where the event hands them over.
+    veltor.OnParamMatch = [&paramEvents](TVeltor*, bool, const std::string&, const std::string&) {
         ++paramEvents;
     };
-    veltor.OnSwitchMatch = [&switchEvents](TVeltor*, bool, std::string, std::string) {
+    veltor.OnSwitchMatch = [&switchEvents](TVeltor*, bool, const std::string&, const std::string&) {
         ++switchEvents;
     };
     for (auto _ : State) {
