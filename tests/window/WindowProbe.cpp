@@ -1,6 +1,8 @@
 // A program built like the demo from the same code: it builds the window, prints what the window
 // shows and ends. Its own arguments are the ones the window evaluates.
 //   PROBE_SETTINGS=FILE  build the window with these stored settings of Pars instead
+//   PROBE_PICK=samples   then pick every sample line in turn with the mouse and print what the
+//                        window shows after each
 //   PROBE_LEAVE=exit-button | close-window  then leave through that way and return what the
 //                                           application's message loop returns
 
@@ -8,6 +10,7 @@
 #include "ShownText.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -30,8 +33,21 @@ int main(int argc, char* argv[]) {
     if (!Form1)
         return 1;
     Form1->show();
-    std::fputs(Describe(*Form1).toStdString().c_str(), stdout);
-    std::fflush(stdout);
+    const auto describe = [&Form1] {
+        std::fputs(Describe(*Form1).toStdString().c_str(), stdout);
+        std::fflush(stdout);
+    };
+    describe();
+
+    if (qEnvironmentVariable("PROBE_PICK") == "samples") {
+        auto* samples = Form1->findChild<QAbstractItemView*>("LB_CMD");
+        for (int row = 0; row < samples->model()->rowCount(); ++row) {
+            const QRect place = samples->visualRect(samples->model()->index(row, 0));
+            QTest::mouseClick(samples->viewport(), Qt::LeftButton, {}, place.center());
+            std::fputs("\n", stdout);
+            describe();
+        }
+    }
 
     const QString leave = qEnvironmentVariable("PROBE_LEAVE");
     if (leave == "exit-button") {
