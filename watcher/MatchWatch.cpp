@@ -22,7 +22,8 @@ constexpr char kSeparators[] = {'=', ':'};
 
 struct WatchedName {
     std::string text;
-    std::vector<std::uint32_t> upper;
+    // The upper-case codes of its characters, kept with those of all the names in one list.
+    std::span<const std::uint32_t> upper;
     // Every byte of the name is a character of its own, so its n-th character is its n-th byte.
     bool wholeBytes = false;
 };
@@ -101,6 +102,8 @@ public:
     Candidates(const std::vector<WatchedName>& Names, const LocaleCharacters& Characters)
         : names_(Names), characters_(Characters) {
         // Names by their first code, so that each byte finds its own; an empty name goes with all.
+        byCode_.reserve(Names.size());
+        sameCode_.reserve(Names.size());
         for (std::size_t n = 0; n < Names.size(); ++n) {
             const auto index = static_cast<std::uint32_t>(n);
             if (Names[n].upper.empty())
@@ -109,6 +112,7 @@ public:
                 byCode_.emplace_back(Names[n].upper.front(), index);
         }
         std::sort(byCode_.begin(), byCode_.end());
+        byByte_.reserve(2 * Names.size() + 16);
     }
 
     // The names that `Item` may match, in watch-list order, as indexes into the list of names.
@@ -138,11 +142,12 @@ private:
                                        std::pair<std::uint32_t, std::uint32_t>{code, 0});
              p != byCode_.end() && p->first == code; ++p)
             sameCode_.push_back(p->second);
-        byteBegin_[Byte] = byByte_.size();
+        const std::size_t begin = byByte_.size();
         // Both are in watch-list order, and so is what they make together.
         std::merge(sameCode_.begin(), sameCode_.end(), empty_.begin(), empty_.end(),
                    std::back_inserter(byByte_));
-        byteCount_[Byte] = byByte_.size() - byteBegin_[Byte];
+        byteBegin_[Byte] = static_cast<std::uint32_t>(begin);
+        byteCount_[Byte] = static_cast<std::uint32_t>(byByte_.size() - begin);
         listed_[Byte] = true;
     }
 
@@ -152,8 +157,10 @@ private:
     std::vector<std::uint32_t> empty_;
     std::vector<std::uint32_t> sameCode_;
     std::array<bool, UCHAR_MAX + 1> listed_{};
-    std::array<std::size_t, UCHAR_MAX + 1> byteBegin_{};
-    std::array<std::size_t, UCHAR_MAX + 1> byteCount_{};
+    // Written when a byte is listed, before they are read; left unset until then, which spares
+    // clearing 2 KiB on every walk.
+    std::array<std::uint32_t, UCHAR_MAX + 1> byteBegin_;
+    std::array<std::uint32_t, UCHAR_MAX + 1> byteCount_;
     std::vector<std::uint32_t> byByte_;
     std::vector<std::uint32_t> slow_;
 };
@@ -166,18 +173,25 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
                 MatchEvent Event) { // NOLINT(performance-unnecessary-value-param)
     const LocaleCharacters characters;
 
+    // A few allocations for all the names together: on a short line they would otherwise cost
+    // more than the matching.
+    std::size_t allBytes = 0;
+    for (const std::string& text : Watch)
+        allBytes += text.size();
+    std::vector<std::uint32_t> codes(allBytes); // a character takes at least one byte
+    std::vector<std::size_t> ends(allBytes);
     std::vector<WatchedName> names;
     names.reserve(Watch.size());
     std::size_t longestName = 0;
-    std::vector<std::size_t> nameEnds;
+    std::size_t used = 0;
     for (const std::string& text : Watch) {
-        WatchedName& name = names.emplace_back(WatchedName{text, {}});
-        name.upper.resize(text.size());
-        nameEnds.resize(text.size());
-        name.upper.resize(characters.Upper(text, text.size(), name.upper.data(), nameEnds.data()));
+        const std::size_t count =
+            characters.Upper(text, text.size(), codes.data() + used, ends.data() + used);
+        WatchedName& name = names.emplace_back(WatchedName{text, {codes.data() + used, count}});
+        used += count;
         name.wholeBytes = std::all_of(text.begin(), text.end(),
                                       [&characters](char c) { return characters.Whole(c); });
-        longestName = std::max(longestName, name.upper.size());
+        longestName = std::max(longestName, count);
     }
     Candidates candidates(names, characters);
 
