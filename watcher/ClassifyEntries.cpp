@@ -28,9 +28,14 @@ void ClassifyAll(const TStringList& Entries, ReusedList& Params, ReusedList& Swi
     std::string group;
     for (std::size_t i = 1; i < Entries.size(); ++i) {
         std::string_view entry = Entries[i];
+        // Each entry yields at most one item, classified in one place below, which lets the
+        // compiler build that step into this loop.
+        std::string_view item;
+        bool yields = false;
         if (!groupOpen && BeginsWithQuote(entry)) {
             if (entry.size() >= 2 && EndsWithQuote(entry)) {
-                Classify(entry.substr(1, entry.size() - 2), Params, Switches);
+                item = entry.substr(1, entry.size() - 2);
+                yields = true;
             } else {
                 group.assign(entry.substr(1));
                 groupOpen = true;
@@ -42,12 +47,16 @@ void ClassifyAll(const TStringList& Entries, ReusedList& Params, ReusedList& Swi
             group += ' ';
             group += entry;
             if (closes) {
-                Classify(group, Params, Switches);
+                item = group;
+                yields = true;
                 groupOpen = false;
             }
         } else {
-            Classify(entry, Params, Switches);
+            item = entry;
+            yields = true;
         }
+        if (yields)
+            Classify(item, Params, Switches);
     }
     Params.Finish();
     Switches.Finish();

@@ -129,13 +129,16 @@ bool Split(std::string_view Line, TStringList& Entries) {
     std::uint64_t separatorBefore = 1; // the start of the line acts as a separator
     bool inWord = false;
     std::size_t wordStart = 0;
-    // The last block is copied out and padded with text bytes, which never separate or quote.
+    // The last block is copied out and padded with text bytes, which never separate or quote. It
+    // is always shorter than a block: a line of whole blocks ends with an empty one.
     std::array<unsigned char, kBlock> tail{};
-    for (std::size_t base = 0; base < size; base += kBlock) {
+    for (std::size_t base = 0; base <= size; base += kBlock) {
         const std::size_t length = std::min(kBlock, size - base);
+        const bool last = length < kBlock;
         const unsigned char* block = data + base;
-        if (length < kBlock) {
-            std::memcpy(tail.data(), block, length);
+        if (last) {
+            if (length != 0)
+                std::memcpy(tail.data(), block, length);
             block = tail.data();
         }
         const BlockMasks masks = ReadBlock(block);
@@ -147,8 +150,15 @@ bool Split(std::string_view Line, TStringList& Entries) {
         // a separator; the two alternate, so one mask of the changes walks them in turn.
         std::uint64_t changes = separators ^ ((separators << 1) | separatorBefore);
         separatorBefore = separators >> 63;
-        if (length < kBlock)
+        if (last) {
             changes &= (std::uint64_t{1} << length) - 1;
+            // The end of the line closes the last word like a blank would; a word whose quotes
+            // are still open is dropped, and with it the rest of the line. Making the end one more
+            // change keeps a single place that writes words.
+            const bool endsInWord = inWord != ((std::popcount(changes) & 1) != 0);
+            if (endsInWord && quoteOpen == 0)
+                changes |= std::uint64_t{1} << length;
+        }
         for (; changes != 0; changes &= changes - 1) {
             const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(changes));
             if (inWord) {
@@ -160,13 +170,6 @@ bool Split(std::string_view Line, TStringList& Entries) {
             }
             inWord = !inWord;
         }
-    }
-    // The end of the line closes the last word like a blank would; a word whose quotes are still
-    // open is dropped, and with it the rest of the line.
-    if (inWord && quoteOpen == 0) {
-        if (words.NextHolds(Line.data()))
-            return false;
-        AddWord(Line.substr(wordStart), words);
     }
     words.Finish();
     return true;
