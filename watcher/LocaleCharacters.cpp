@@ -70,10 +70,7 @@ std::size_t LocaleCharacters::Upper(std::string_view Text, std::size_t Limit, st
     return n;
 }
 
-std::size_t LocaleCharacters::PrefixBytes(std::string_view Text, std::size_t Count) const {
-    // Every character takes at least one byte, so a text no longer than `Count` bytes is all in.
-    if (Text.size() <= Count)
-        return Text.size();
+std::size_t LocaleCharacters::CountBytes(std::string_view Text, std::size_t Count) const {
     std::size_t pos = 0;
     for (std::size_t n = 0; n < Count && pos < Text.size(); ++n) {
         std::uint32_t code = 0;

@@ -21,7 +21,11 @@ public:
                       std::size_t* Ends) const;
 
     // The number of bytes taken by the first `Count` characters of `Text` (all when fewer).
-    std::size_t PrefixBytes(std::string_view Text, std::size_t Count) const;
+    std::size_t PrefixBytes(std::string_view Text, std::size_t Count) const {
+        // Every character takes at least one byte, so a text no longer than `Count` bytes is all
+        // in, which settles the common case here without a call.
+        return Text.size() <= Count ? Text.size() : CountBytes(Text, Count);
+    }
 
     // The upper-case code of the first character of `Text`, which must not be empty.
     std::uint32_t UpperFirst(std::string_view Text) const {
@@ -41,6 +45,8 @@ public:
     }
 
 private:
+    std::size_t CountBytes(std::string_view Text, std::size_t Count) const;
+
     // The character at the start of `Text`: its upper-case code and its length in bytes.
     std::size_t Next(std::string_view Text, std::uint32_t& Code) const;
 
