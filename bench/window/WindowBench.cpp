@@ -69,9 +69,9 @@ struct TScene {
         Focus(*form, *edit);
     }
 
-    // A line edit takes text in at its own pace only when it has the focus in the active window,
-    // as the edit box has when the user types or pastes; the bare one is measured in the same
-    // state.
+    // Qt's line edit takes in and draws a long text at another pace with the focus than without.
+    // The edit box has the focus in the active window when the user types or pastes, so the bare
+    // one is measured in that state too.
     static void Focus(QWidget& Window, QWidget& Control) {
         Window.activateWindow();
         Control.setFocus();
@@ -89,7 +89,7 @@ struct TScene {
 
 TScene* scene = nullptr;
 
-// Times one action up to the moment every control shows its outcome; `Prepare` sets the scene up
+// Times one action up to the moment every control shows its outcome; `Before` sets the scene up
 // beforehand, untimed.
 template <typename Prepare, typename Act>
 void TimeShown(benchmark::State& State, Prepare&& Before, Act&& Action) {
