@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <span>
 #include <string>
@@ -26,7 +27,20 @@ struct WatchedName {
     std::span<const std::uint32_t> upper;
     // Every byte of the name is a character of its own, so its n-th character is its n-th byte.
     bool wholeBytes = false;
+    // A name of up to 8 bytes as one number, and which of its bytes are the name's, so that an item
+    // of 8 bytes or more is compared with it in one step.
+    std::uint64_t shortBytes = 0;
+    std::uint64_t shortMask = 0;
 };
+
+constexpr std::size_t kShort = sizeof(std::uint64_t);
+
+// The first 8 bytes of `Text`, which has at least that many, in the order they have in memory.
+std::uint64_t FirstEight(const char* Text) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, Text, kShort);
+    return bytes;
+}
 
 // A match, its Reference given as a stretch of the item.
 struct Match {
@@ -50,9 +64,13 @@ Outcome MatchByBytes(std::string_view Item, const WatchedName& Name,
     const std::size_t common = std::min(length, size);
     // Each pass runs over the whole stretch, with no early exit: how far it goes then depends on
     // the name and not on the item, which keeps the loop's end predictable.
-    unsigned differentBytes = 0;
-    for (std::size_t k = 0; k < common; ++k)
-        differentBytes |= static_cast<unsigned char>(Item[k] ^ Name.text[k]);
+    std::uint64_t differentBytes = 0;
+    if (length <= kShort && size >= kShort) {
+        differentBytes = (FirstEight(Item.data()) ^ Name.shortBytes) & Name.shortMask;
+    } else {
+        for (std::size_t k = 0; k < common; ++k)
+            differentBytes |= static_cast<unsigned char>(Item[k] ^ Name.text[k]);
+    }
     // Equal bytes are whole characters with the name's codes; only other bytes need codes.
     if (differentBytes != 0) {
         std::uint32_t differentCodes = 0;
@@ -191,6 +209,14 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
         used += count;
         name.wholeBytes = std::all_of(text.begin(), text.end(),
                                       [&characters](char c) { return characters.Whole(c); });
+        if (text.size() <= kShort) {
+            std::array<char, kShort> bytes{};
+            std::array<unsigned char, kShort> mask{};
+            std::copy(text.begin(), text.end(), bytes.begin());
+            std::fill_n(mask.begin(), text.size(), 0xFF);
+            std::memcpy(&name.shortBytes, bytes.data(), kShort);
+            std::memcpy(&name.shortMask, mask.data(), kShort);
+        }
         longestName = std::max(longestName, count);
     }
     Candidates candidates(names, characters);
