@@ -1,5 +1,4 @@
 #include "Program.h"
-#include "ShownReport.h"
 
 int main(int argc, char* argv[]) {
     const std::unique_ptr<QApplication> Application = InitialiseApplication(argc, argv);
@@ -8,7 +7,6 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<TForm1> Form1 = CreateForm1();
     if (!Form1)
         return 1;
-    ReportShownWhenAsked(*Form1);
     Form1->show();
     return Application->exec();
 }

@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
     window.resize(640, 480);
     if (argc > 1 && std::strcmp(argv[1], "text") == 0)
         (new QLabel(QStringLiteral("Commandline"), &window))->move(8, 8);
-    ReportShownWhenAsked(window);
+    ReportShown(window);
     window.show();
     return QApplication::exec();
 }

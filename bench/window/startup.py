@@ -5,9 +5,9 @@ usage: startup.py DEMO BARE_WINDOW [RUNS]
 
 Starts both programs RUNS times (20 unless given) in turn, and the bare program once more with the
 argument "text", with which its window shows one line of text: what the first text of any program
-costs (the font system, a font, its glyphs), for comparison. All run off screen with
-TVELTOR_REPORT_SHOWN set: each then prints "shown" once its window's first paint is done, and
-ends (demo/ShownReport.h).
+costs (the font system, a font, its glyphs), for comparison. All run off screen; each
+prints "shown" once its window's first paint is done, and ends (ShownReport.h). DEMO is the start-up
+probe: the demo's own code, started as the demo's entry starts it.
 The demo parses twice before its window is shown (the program's own arguments when its stored
 settings are loaded, then the line the edit box is given), so its "shown" comes with the second
 parse done. A time runs from just before the process is started to the moment that line arrives;
@@ -30,7 +30,7 @@ MEMORY_TARGET_MIB = 10  # the demo's peak memory above the bare program's, at mo
 
 def start_once(command):
     """Returns (seconds until shown, maximum resident set in KiB) of one start of `command`."""
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TVELTOR_REPORT_SHOWN="1")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     start = time.perf_counter()
     child = subprocess.Popen(
         command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,

@@ -1,10 +1,9 @@
 #pragma once
 
-// For timing the start-up from outside (bench/window/startup.py): when the environment variable
-// TVELTOR_REPORT_SHOWN is set, the program writes the line "shown" on its standard output as soon
-// as its window has been painted for the first time, and then leaves its message loop. Without the
-// variable nothing is changed. It lives in a header of its own so that the bare program the
-// start-up is measured against reports in the very same way without taking in the window's code.
+// For timing the start-up from outside (bench/window/startup.py): the program writes the line
+// "shown" on its standard output as soon as its window has been painted for the first time, and
+// then leaves its message loop. The demo's start-up probe and the bare program it is measured
+// against both take it in, so that both report in the very same way.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -44,7 +43,6 @@ private:
 } // namespace shown_report
 
 // Call before the window is shown.
-inline void ReportShownWhenAsked(QWidget& Window) {
-    if (qEnvironmentVariableIsSet("TVELTOR_REPORT_SHOWN"))
-        new shown_report::TFirstPaint(Window);
+inline void ReportShown(QWidget& Window) {
+    new shown_report::TFirstPaint(Window);
 }
