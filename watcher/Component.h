@@ -18,10 +18,12 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
+    // The component that owns this one, or null.
     TComponent* Owner() const;
     // The components this one owns, in the order they registered.
     const std::vector<TComponent*>& Components() const;
 
+    // The name its owner knows it by, as in stored settings; the component does not use it.
     std::string Name;
 
     // Called by whoever built the component from stored settings, once they are all read.
