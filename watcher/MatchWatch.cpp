@@ -19,7 +19,9 @@ namespace watcher {
 namespace {
 
 constexpr std::size_t kMaxReference = 255;
-constexpr char kSeparators[] = {'=', ':'};
+constexpr std::array<char, 2> kSeparators = {'=', ':'};
+// Their upper-case codes, looked up once per walk.
+using SeparatorCodes = std::array<std::uint32_t, kSeparators.size()>;
 
 struct WatchedName {
     std::string text;
@@ -57,8 +59,8 @@ enum class Outcome { kNone, kMatch, kUnsure };
 // Where every byte concerned is a whole character, a character is a byte and its code is the
 // byte's, and this decides as the decoding walk would, only without decoding.
 Outcome MatchByBytes(std::string_view Item, const WatchedName& Name,
-                     const LocaleCharacters& Characters, bool& CaseMatch,
-                     std::size_t& ReferenceStart) {
+                     const LocaleCharacters& Characters, const SeparatorCodes& SeparatorUpper,
+                     bool& CaseMatch, std::size_t& ReferenceStart) {
     const std::size_t length = Name.text.size();
     const std::size_t size = Item.size();
     const std::size_t common = std::min(length, size);
@@ -100,9 +102,9 @@ Outcome MatchByBytes(std::string_view Item, const WatchedName& Name,
     if (!Characters.Whole(next))
         return Outcome::kUnsure;
     const std::uint32_t nextUpper = Characters.Upper(next);
-    for (const char separator : kSeparators) {
-        const bool exact = sameBytes & (next == separator);
-        if (exact | (nextUpper == Characters.Upper(separator))) {
+    for (std::size_t k = 0; k < kSeparators.size(); ++k) {
+        const bool exact = sameBytes & (next == kSeparators[k]);
+        if (exact | (nextUpper == SeparatorUpper[k])) {
             CaseMatch = exact;
             ReferenceStart = length + 1;
             return Outcome::kMatch;
@@ -220,6 +222,8 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
         longestName = std::max(longestName, count);
     }
     Candidates candidates(names, characters);
+    const SeparatorCodes separatorUpper = {characters.Upper(kSeparators[0]),
+                                           characters.Upper(kSeparators[1])};
 
     // The first characters of a found item, upper-cased: enough to see a name, its separator and
     // one more character, which the length test needs.
@@ -255,7 +259,7 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
                 bool caseMatch = false;
                 std::size_t referenceStart = 0;
                 const Outcome outcome =
-                    MatchByBytes(item, name, characters, caseMatch, referenceStart);
+                    MatchByBytes(item, name, characters, separatorUpper, caseMatch, referenceStart);
                 if (outcome == Outcome::kNone)
                     continue;
                 if (outcome == Outcome::kMatch) {
@@ -289,10 +293,9 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Wa
             const std::string_view rest = item.substr(headEnd);
             // Whether the item begins with the name, byte for byte, and one character after it.
             const bool exactHead = headEnd == name.text.size() + 1 && item.starts_with(name.text);
-            for (const char separator : kSeparators) {
-                const bool exact = exactHead && item[headEnd - 1] == separator;
-                if (exact ||
-                    (headUpper[nameLength] == characters.Upper(separator) && sameCodes(name))) {
+            for (std::size_t k = 0; k < kSeparators.size(); ++k) {
+                const bool exact = exactHead && item[headEnd - 1] == kSeparators[k];
+                if (exact || (headUpper[nameLength] == separatorUpper[k] && sameCodes(name))) {
                     const std::size_t referenceLength = characters.PrefixBytes(rest, kMaxReference);
                     add({n, exact, headEnd, referenceLength});
                     break;
