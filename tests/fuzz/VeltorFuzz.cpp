@@ -15,6 +15,8 @@
 //   then        the names, each ended by the delimiter, and the line: all bytes that are left
 #include <watcher/Veltor.h>
 
+#include "../EventLog.h"
+
 #include <algorithm>
 #include <climits>
 #include <clocale>
@@ -44,14 +46,6 @@ constexpr std::size_t kMaxReference = 255;
         if (!(condition))                                                                          \
             Violated(#condition, __LINE__);                                                        \
     } while (false)
-
-struct Event {
-    char kind; // 'P' parameter, 'S' switch
-    bool caseMatch;
-    std::string name;
-    std::string reference;
-    bool operator==(const Event&) const = default;
-};
 
 struct Input {
     bool paramEvent = true;
