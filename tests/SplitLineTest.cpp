@@ -57,3 +57,23 @@ TEST(SplitLine, AcceptsAViewOfTheListItReplaces) {
 }
 
 } // namespace
+
+namespace {
+
+// Lines are scanned in blocks; words and quoted stretches that cross from one block into the next
+// must come out whole, whatever the offset.
+TEST(SplitLine, WordsAndQuotesCrossBlocks) {
+    for (const std::string& word :
+         {std::string("ab\"c d\"e"), std::string("\"x \t y\""), std::string(70, 'w'),
+          std::string("\"") + std::string(130, ' ') + "\""}) {
+        std::string line;
+        for (int i = 0; i < 50; ++i)
+            line += word + (i % 3 == 0 ? " \t " : " ");
+        TStringList entries;
+        watcher::SplitLine(line, entries);
+        TStringList expected(50, word.front() == '"' ? word.substr(1, word.size() - 2) : word);
+        EXPECT_EQ(entries, expected) << "word: [" << word << "]";
+    }
+}
+
+} // namespace

@@ -65,15 +65,8 @@ void ClassifyAll(const TStringList& Entries, ReusedList& Params, ReusedList& Swi
 } // namespace
 
 void ClassifyEntries(const TStringList& Entries, TStringList& Params, TStringList& Switches) {
-    ReusedList params(Params, Params.size());
-    ReusedList switches(Switches, Switches.size());
-    ClassifyAll(Entries, params, switches);
-}
-
-void ClassifyEntriesReplacing(const TStringList& Entries, TStringList& Params,
-                              TStringList& Switches) {
-    ReusedList params(Params, 0);
-    ReusedList switches(Switches, 0);
+    ReusedList params(Params);
+    ReusedList switches(Switches);
     ClassifyAll(Entries, params, switches);
 }
 

@@ -8,12 +8,12 @@
 
 namespace watcher {
 
-// Fills a string list from position `From` on by assigning over the texts already there, so that a
-// list refilled on every evaluation keeps their storage instead of allocating each text anew.
-// Texts past the last one written are removed by `Finish`.
+// Refills a string list by assigning over the texts already there, so that a list refilled on
+// every evaluation keeps their storage instead of allocating each text anew. Texts past the last
+// one written are removed by `Finish`.
 class ReusedList {
 public:
-    ReusedList(TStringList& List, std::size_t From) : list_(List), used_(From) {}
+    explicit ReusedList(TStringList& List) : list_(List) {}
 
     void Add(std::string_view Text) {
         if (used_ < list_.size())
@@ -40,7 +40,7 @@ public:
 
 private:
     TStringList& list_;
-    std::size_t used_;
+    std::size_t used_ = 0;
 };
 
 } // namespace watcher

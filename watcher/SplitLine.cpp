@@ -122,7 +122,7 @@ void AddWord(std::string_view Word, ReusedList& Words) {
 // Returns false, having written only entries that `Line` does not lie in, when the next entry to
 // be written holds the text that `Line` views; `Line` is then still intact.
 bool Split(std::string_view Line, TStringList& Entries) {
-    ReusedList words(Entries, 0);
+    ReusedList words(Entries);
     const auto* const data = reinterpret_cast<const unsigned char*>(Line.data());
     const std::size_t size = Line.size();
     std::uint64_t quoteOpen = 0;       // all ones while a quote opened earlier is still open

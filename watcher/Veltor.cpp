@@ -46,10 +46,14 @@ void TVeltor::Evaluate() {
         ~Done() { evaluating = false; }
     } done{evaluating_};
 
-    if (useProgramParams)
+    if (useProgramParams) {
+        // Nothing of an earlier evaluation may outlive a failure to read the arguments.
+        foundSwitches_.clear();
+        foundParams_.clear();
         ParamString = ProgramArguments();
+    }
     // Written over the last evaluation's items, whose storage a line parsed again can reuse.
-    ClassifyEntriesReplacing(ParamString, foundParams_, foundSwitches_);
+    ClassifyEntries(ParamString, foundParams_, foundSwitches_);
     if (OnParamMatch)
         MatchWatch(this, foundParams_, ParamWatch, OnParamMatch);
     if (OnSwitchMatch)
