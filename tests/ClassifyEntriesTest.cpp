@@ -50,12 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{"EnclosedEmptyIsAnEmptyParameter", {"\"\""}, {""}, {}}),
     [](const testing::TestParamInfo<ClassifyCase>& info) { return info.param.name; });
 
-TEST(ClassifyEntries, NeverClassifiesTheProgramEntry) {
-    TStringList params, switches;
-    watcher::ClassifyEntries({"-program", "\"x"}, params, switches);
-    watcher::ClassifyEntries({"/only"}, params, switches);
-    EXPECT_TRUE(params.empty());
-    EXPECT_TRUE(switches.empty());
+TEST(ClassifyEntries, NeverClassifiesTheProgramEntryAndReplacesEarlierItems) {
+    // A program entry that were classified would add a switch, or open a group swallowing "item".
+    for (const std::string program : {"-program", "/only", "\"x", "\"", "plain"}) {
+        TStringList params{"earlier"}, switches{"earlier", "too"};
+        watcher::ClassifyEntries({program, "item"}, params, switches);
+        EXPECT_EQ(params, TStringList{"item"}) << "program entry: [" << program << "]";
+        EXPECT_TRUE(switches.empty()) << "program entry: [" << program << "]";
+    }
 }
 
 } // namespace
