@@ -2,7 +2,7 @@
 // split_unix on the very same lines in the same run, so that the machine's noise cancels out of
 // the ratios.
 
-#include <watcher/SplitLine.h>
+#include "SplitLine.h"
 #include <watcher/Veltor.h>
 
 #include <benchmark/benchmark.h>

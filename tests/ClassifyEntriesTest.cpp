@@ -1,4 +1,4 @@
-#include <watcher/ClassifyEntries.h>
+#include "ClassifyEntries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <watcher/MatchWatch.h>
+#include "MatchWatch.h"
 
 #include "EventLog.h"
 

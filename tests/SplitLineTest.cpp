@@ -1,4 +1,4 @@
-#include <watcher/SplitLine.h>
+#include "SplitLine.h"
 
 #include <gtest/gtest.h>
 

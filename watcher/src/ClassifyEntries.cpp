@@ -1,6 +1,6 @@
-#include <watcher/ClassifyEntries.h>
+#include "ClassifyEntries.h"
 
-#include <watcher/ReusedList.h>
+#include "ReusedList.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
-#include <watcher/MatchWatch.h>
+#include "MatchWatch.h"
 
-#include <watcher/LocaleCharacters.h>
+#include "LocaleCharacters.h"
 
 #include <algorithm>
 #include <array>

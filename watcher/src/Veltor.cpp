@@ -1,9 +1,9 @@
 #include <watcher/Veltor.h>
 
-#include <watcher/ClassifyEntries.h>
-#include <watcher/MatchWatch.h>
-#include <watcher/ProgramArguments.h>
-#include <watcher/SplitLine.h>
+#include "ClassifyEntries.h"
+#include "MatchWatch.h"
+#include "ProgramArguments.h"
+#include "SplitLine.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include <watcher/LocaleCharacters.h>
+#include "LocaleCharacters.h"
 
 #include <climits>
 #include <cstdlib>

@@ -5,26 +5,11 @@
 // followed by `=` or `:` and a sub-value, the Reference.
 
 #include <watcher/Component.h>
+#include <watcher/Types.h>
 
-#include <functional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace watcher {
-
-// An ordered list of texts: keeps insertion order, accepts duplicates and empty texts.
-using TStringList = std::vector<std::string>;
-
-class TVeltor;
-
-// A parameter matched the watched name `Param`: exactly when `CaseMatch`, otherwise only with case
-// ignored. `Reference` is what followed `Param=` or `Param:`, at most 255 characters, or empty.
-using TParamMatch =
-    std::function<void(TVeltor* Sender, bool CaseMatch, std::string Param, std::string Reference)>;
-// The same for a switch; `ParamSwitch` is the watched name, written without its `-` or `/`.
-using TSwitchMatch = std::function<void(TVeltor* Sender, bool CaseMatch, std::string ParamSwitch,
-                                        std::string Reference)>;
 
 class TVeltor : public TComponent {
 public:

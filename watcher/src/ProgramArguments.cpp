@@ -1,4 +1,4 @@
-#include <watcher/ProgramArguments.h>
+#include "ProgramArguments.h"
 
 #include <filesystem>
 #include <fstream>

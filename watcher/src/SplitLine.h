@@ -1,6 +1,6 @@
 #pragma once
 
-#include <watcher/Veltor.h>
+#include <watcher/Types.h>
 
 #include <string_view>
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <watcher/Types.h>
+
+#include <string>
+#include <string_view>
+
+namespace watcher {
+
+// Refills a string list by assigning over the texts already there, so that a list refilled on
+// every evaluation keeps their storage instead of allocating each text anew. Texts past the last
+// one written are removed by `Finish`.
+//
+// Room is kept only while it is of use: a list or a text that holds more than about twice what
+// this evaluation needs gives the rest back, so that one huge line does not keep its memory for
+// the life of the component.
+class ReusedList {
+public:
+    explicit ReusedList(TStringList& List) : list_(List) {}
+
+    void Add(std::string_view Text) {
+        if (used_ < list_.size() && !TooRoomy(list_[used_].capacity(), Text.size()))
+            list_[used_].assign(Text);
+        else if (used_ < list_.size())
+            list_[used_] = std::string(Text);
+        else
+            list_.emplace_back(Text);
+        ++used_;
+    }
+
+    void Finish() {
+        list_.resize(used_);
+        if (TooRoomy(list_.capacity(), used_))
+            list_.shrink_to_fit();
+    }
+
+private:
+    // Below the floor, room is kept whatever is used: giving it back would cost more than it saves.
+    static constexpr std::size_t kFloor = 256;
+    static bool TooRoomy(std::size_t Room, std::size_t Used) { return Room > 2 * Used + kFloor; }
+
+    TStringList& list_;
+    std::size_t used_ = 0;
+};
+
+} // namespace watcher
