@@ -1,5 +1,7 @@
 #include "ProgramArguments.h"
 
+#include <watcher/Arguments.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,19 +16,6 @@ namespace {
 std::string ReadCommandLine() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string AsEntry(std::string_view Argument) {
-    const bool enclose = Argument.empty() || Argument.front() == '"' ||
-                         Argument.find_first_of(" \t") != std::string_view::npos;
-    if (!enclose)
-        return std::string(Argument);
-    std::string entry;
-    entry.reserve(Argument.size() + 2);
-    entry += '"';
-    entry += Argument;
-    entry += '"';
-    return entry;
 }
 
 } // namespace
@@ -51,11 +40,7 @@ TStringList ProgramArguments() {
         arguments.front() = executable.string();
     }
 
-    TStringList entries;
-    entries.reserve(arguments.size());
-    for (const std::string& argument : arguments)
-        entries.push_back(AsEntry(argument));
-    return entries;
+    return ArgumentEntries(arguments);
 }
 
 } // namespace watcher
