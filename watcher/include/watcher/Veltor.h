@@ -5,13 +5,14 @@
 // followed by `=` or `:` and a sub-value, the Reference.
 
 #include <watcher/Component.h>
+#include <watcher/Export.h>
 #include <watcher/Types.h>
 
 #include <string_view>
 
 namespace watcher {
 
-class TVeltor : public TComponent {
+class WATCHER_EXPORT TVeltor : public TComponent {
 public:
     // Empty lists, no handlers, `useProgramParams` true; nothing is evaluated yet.
     explicit TVeltor(TComponent* Owner = nullptr);
