@@ -27,7 +27,7 @@ bool DisplayNamed() {
 
 void SayHowToGetADisplay() {
     std::cerr << "The window needs a desktop session; without one, start it on a virtual display, "
-                 "for example: xvfb-run -a demo [ARGS...]\n";
+                 "for example: xvfb-run -a tveltor-demo [ARGS...]\n";
 }
 
 QtMessageHandler toolkitHandler = nullptr;

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Makes demo/screenshot.png for the README: the real program on a virtual display, started with a
 # few arguments so that the result columns show matches.
-#   demo/screenshot.sh [PROGRAM]    PROGRAM defaults to build/demo/demo
+#   demo/screenshot.sh [PROGRAM]    PROGRAM defaults to build/demo/tveltor-demo
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=$(realpath "${1:-$here/../build/demo/demo}")
+program=$(realpath "${1:-$here/../build/demo/tveltor-demo}")
 out=$here/screenshot.png
 
 if [ -z "${SCREENSHOT_DISPLAY_READY:-}" ]; then
@@ -13,8 +13,8 @@ fi
 
 # Started from a copy in a scratch folder, so that the picture shows no path of the build tree.
 scratch=$(mktemp -d -t TVeltor.XXXXXX)
-cp "$program" "$scratch/demo"
-"$scratch/demo" Mode=Quest /Src:As.Pas -Log &
+cp "$program" "$scratch/tveltor-demo"
+"$scratch/tveltor-demo" Mode=Quest /Src:As.Pas -Log &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 # The window is there once the window system knows it by its caption; give it a moment to paint.
