@@ -1,0 +1,115 @@
+# Debian packages by CPack, one per install component: libwatcher-dev (and libwatcher1 when the
+# library is shared), tveltor-demo and watch-line. They are to pass lintian without a warning.
+set(WATCHER_MAINTAINER "The TVeltor authors <tveltor@example.org>" CACHE STRING
+  "Maintainer of the Debian packages, a name and an address")
+
+get_cmake_property(watcher_components COMPONENTS)
+get_target_property(watcher_type watcher TYPE)
+if(NOT watcher_type STREQUAL "SHARED_LIBRARY")
+  # A static build has nothing to run alone: the library is part of each program.
+  list(REMOVE_ITEM watcher_components runtime)
+endif()
+set(CPACK_COMPONENTS_ALL ${watcher_components})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_PACKAGE_NAME tveltor)
+set(CPACK_PACKAGE_VENDOR "The TVeltor authors")
+set(CPACK_PACKAGE_CONTACT "${WATCHER_MAINTAINER}")
+# Each package's first line of description is its own summary, not the project's.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The Debian revision of this version's packages; a version that is not Debian's own (native)
+# keeps its Debian changelog as changelog.Debian.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(WATCHER_DEBIAN_VERSION ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_SOURCE tveltor)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libwatcher${PROJECT_VERSION_MAJOR})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "command-line watcher component (shared library)
+TVeltor watches a command line: it breaks the line into entries, sorts them
+into parameters and switches, and raises an event for every found item that
+is a watched name, or a watched name followed by = or : and a sub-value.
+Names match with exact case or with case ignored in the current locale.
+
+This package holds the shared library.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libwatcher-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "command-line watcher component (development files)
+TVeltor watches a command line: it breaks the line into entries, sorts them
+into parameters and switches, and raises an event for every found item that
+is a watched name, or a watched name followed by = or : and a sub-value.
+Names match with exact case or with case ignored in the current locale.
+
+This package holds the C++ headers, the static library, the CMake package
+(find_package watcher) and the pkg-config file (watcher).")
+if(watcher_type STREQUAL "SHARED_LIBRARY")
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+    "${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} (= ${WATCHER_DEBIAN_VERSION})")
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
+endif()
+
+set(CPACK_DEBIAN_DEMO_PACKAGE_NAME tveltor-demo)
+set(CPACK_DEBIAN_DEMO_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_DEMO_DESCRIPTION "window that shows a command-line watcher at work
+The window shows the TVeltor component at work on a command line: the program's
+own at start-up, a typed one or one of four sample lines. It lists the entries
+of the line, the parameters and switches found among them, and for every
+watched name whether it matched with exact case or with case ignored, and the
+sub-value that followed = or :.")
+
+set(CPACK_DEBIAN_WATCH-LINE_PACKAGE_NAME watch-line)
+set(CPACK_DEBIAN_WATCH-LINE_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_WATCH-LINE_DESCRIPTION "print how a command line is split, classified and matched
+watch-line reads command lines, from its arguments or from standard input, and
+prints for each what the TVeltor component finds in it: the entries, the found
+parameters and switches, and per watched name the match mode and the sub-value
+that followed = or :, as a table or as JSON.")
+
+# Every package carries the licence as a machine-readable copyright file and its Debian changelog.
+# Those belong to the packages only: a plain install leaves them out.
+foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+  string(TOUPPER ${component} upper)
+  set(package ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
+  if(NOT package)
+    message(FATAL_ERROR "install component ${component} has no Debian package name")
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.Debian
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
+endforeach()
+
+# The Debian changelog's entry is dated with the release in CHANGELOG.md, in the form Debian asks.
+# CHANGELOG.md gives the day only; noon of that day comes after an earlier release of the same day.
+string(REGEX MATCH "^([0-9]+)-0*([0-9]+)-0*([0-9]+)$" date "${WATCHER_RELEASE_DATE}")
+set(y ${CMAKE_MATCH_1})
+set(m ${CMAKE_MATCH_2})
+set(d ${CMAKE_MATCH_3})
+if(m LESS_EQUAL 2)
+  math(EXPR y "${y} - 1")
+  math(EXPR m "${m} + 9")
+else()
+  math(EXPR m "${m} - 3")
+endif()
+# Days since 1970-01-01 of a date in the Gregorian calendar, with March as the year's first month.
+math(EXPR era "${y} / 400")
+math(EXPR yoe "${y} - ${era} * 400")
+math(EXPR doy "(153 * ${m} + 2) / 5 + ${d} - 1")
+math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+math(EXPR epoch "(${era} * 146097 + ${doe} - 719468) * 86400 + 12 * 3600")
+set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+string(TIMESTAMP WATCHER_DEBIAN_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog.Debian
+  @ONLY)
+
+# The staged files are made as Debian wants them, in the packages only.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/Staged.cmake)
+
+include(CPack)
