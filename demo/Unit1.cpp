@@ -66,7 +66,15 @@ void TForm1::ShowCommandLine() {
         line += entry;
         line += ' ';
     }
-    ui->Edit1->setText(QString::fromStdString(line));
+    SetEditText(QString::fromStdString(line));
+}
+
+// QLineEdit leaves the cursor at the end of a text it is given, and so shows the line's tail: a
+// long line would hide the program and the first entries. A user typing the line starts at its
+// beginning, and so does the line the program puts there; typed text keeps Qt's own cursor.
+void TForm1::SetEditText(const QString& Line) {
+    ui->Edit1->setText(Line);
+    ui->Edit1->setCursorPosition(0);
 }
 
 void TForm1::Edit1Change() {
@@ -77,7 +85,7 @@ void TForm1::LB_CMDClick() {
     const int picked = ui->LB_CMD->ItemIndex();
     if (picked < 0)
         return;
-    ui->Edit1->setText(ui->LB_CMD->Row(picked));
+    SetEditText(ui->LB_CMD->Row(picked));
     // The picked line is parsed even when the edit box held it already and so raised no change.
     Parse(ui->Edit1->text());
 }

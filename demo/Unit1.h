@@ -44,6 +44,7 @@ private:
     void ParsSwitchMatch(watcher::TVeltor* Sender, bool CaseMatch, std::string ParamSwitch,
                          std::string Reference);
     void Parse(const QString& Line);
+    void SetEditText(const QString& Line);
     void ShowResults();
 
     // What a result column is to show: a match mode and a Reference per watched name, or no rows

@@ -94,6 +94,9 @@ private slots:
     void textCrossesAsUtf8();
     void namesDifferingInLettersAToZShareTheirRows();
     void largeLineIsShownWhole();
+    void lineSetByTheProgramShowsItsBeginning_data();
+    void lineSetByTheProgramShowsItsBeginning();
+    void typedTextKeepsTheCursorAtTheTyping();
     void pastedMegabyteShowsWhatTheComponentFinds();
     void pastedControlCharactersStayInTheirEntries_data();
     void pastedControlCharactersStayInTheirEntries();
@@ -446,6 +449,76 @@ void WindowTest::storedUseProgramParamsFalseEvaluatesTheStoredEntries() {
     expected["LBS_M"] = QStringList{"  NO", "  NO", "True"};
     expected["LBS_S"] = QStringList{"", "", ""};
     CompareShown(*form, expected);
+}
+
+namespace {
+
+// The position of the character that a user sees first, at the left edge of the edit box's text.
+// QLineEdit scrolls its text when it paints, so it is painted first.
+int FirstShown(QLineEdit* Edit) {
+    Edit->repaint();
+    const QRect text = Edit->contentsRect();
+    return Edit->cursorPositionAt(QPoint(text.left(), text.center().y()));
+}
+
+// The position at its right edge: the text's length when the line's end is in sight.
+int LastShown(QLineEdit* Edit) {
+    Edit->repaint();
+    const QRect text = Edit->contentsRect();
+    return Edit->cursorPositionAt(QPoint(text.right(), text.center().y()));
+}
+
+} // namespace
+
+void WindowTest::lineSetByTheProgramShowsItsBeginning_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("line");
+    // The stored line stands for the program's own, which is as long as its path and arguments.
+    const QString stored = "prog " + QString("Mode=Quest ").repeated(12);
+    QTest::newRow("at start-up") << "start-up" << stored;
+    QTest::newRow("picked by mouse") << "mouse" << sampleLines[3];
+    QTest::newRow("picked by keyboard") << "keyboard" << sampleLines[3];
+    // The picked line was already in the edit box, its cursor moved to the end by the user.
+    QTest::newRow("picked again") << "again" << sampleLines[3];
+}
+
+void WindowTest::lineSetByTheProgramShowsItsBeginning() {
+    QFETCH(QString, how);
+    QFETCH(QString, line);
+    if (how == "start-up") {
+        form.reset();
+        QStringList entries = line.split(' ', Qt::SkipEmptyParts);
+        Show(CreateForm1(QStringLiteral(R"({
+            "ParamWatch": ["Mode"], "SwitchWatch": [], "useProgramParams": false,
+            "ParamString": ["%1"]})")
+                             .arg(entries.join(R"(", ")"))
+                             .toUtf8()));
+    } else if (how == "mouse") {
+        ClickRow(Box("LB_CMD"), 3);
+    } else if (how == "keyboard") {
+        Box("LB_CMD")->setFocus();
+        QTest::keyClick(Box("LB_CMD"), Qt::Key_End);
+    } else {
+        ClickRow(Box("LB_CMD"), 3);
+        Edit1()->setFocus();
+        QTest::keyClick(Edit1(), Qt::Key_End);
+        ClickRow(Box("LB_CMD"), 3);
+    }
+    QVERIFY(Edit1()->text().startsWith(line.trimmed()));
+    // Only a line wider than the box can hide its beginning.
+    QVERIFY2(Edit1()->fontMetrics().horizontalAdvance(Edit1()->text()) >
+                 Edit1()->contentsRect().width(),
+             "the line fits the edit box");
+    QCOMPARE(FirstShown(Edit1()), 0);
+}
+
+void WindowTest::typedTextKeepsTheCursorAtTheTyping() {
+    ClickRow(Box("LB_CMD"), 3);
+    Edit1()->setFocus();
+    QTest::keyClick(Edit1(), Qt::Key_End);
+    QTest::keyClicks(Edit1(), " Mode=Typed");
+    QCOMPARE(Edit1()->cursorPosition(), Edit1()->text().size());
+    QCOMPARE(LastShown(Edit1()), Edit1()->text().size());
 }
 
 void WindowTest::faultySettingsLeaveNoWindow() {
