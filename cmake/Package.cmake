@@ -40,6 +40,10 @@ Names match with exact case or with case ignored in the current locale.
 This package holds the shared library.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libwatcher-dev)
+set(watcher_dev_library "the static library")
+if(watcher_type STREQUAL "SHARED_LIBRARY")
+  set(watcher_dev_library "the link to the shared library")
+endif()
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "command-line watcher component (development files)
 TVeltor watches a command line: it breaks the line into entries, sorts them
@@ -47,13 +51,8 @@ into parameters and switches, and raises an event for every found item that
 is a watched name, or a watched name followed by = or : and a sub-value.
 Names match with exact case or with case ignored in the current locale.
 
-This package holds the C++ headers, the static library, the CMake package
+This package holds the C++ headers, ${watcher_dev_library}, the CMake package
 (find_package watcher) and the pkg-config file (watcher).")
-if(watcher_type STREQUAL "SHARED_LIBRARY")
-  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} (= ${WATCHER_DEBIAN_VERSION})")
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
-endif()
 
 set(CPACK_DEBIAN_DEMO_PACKAGE_NAME tveltor-demo)
 set(CPACK_DEBIAN_DEMO_PACKAGE_SECTION devel)
@@ -71,6 +70,20 @@ watch-line reads command lines, from its arguments or from standard input, and
 prints for each what the TVeltor component finds in it: the entries, the found
 parameters and switches, and per watched name the match mode and the sub-value
 that followed = or :, as a table or as JSON.")
+
+# A shared library is a package of its own, which the others need at this very version. It is not
+# installed when the packages are made, so dpkg-shlibdeps finds it in the build.
+if(watcher_type STREQUAL "SHARED_LIBRARY")
+  foreach(component IN ITEMS DEVELOPMENT DEMO WATCH-LINE)
+    set(CPACK_DEBIAN_${component}_PACKAGE_DEPENDS
+      "${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} (= ${WATCHER_DEBIAN_VERSION})")
+  endforeach()
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  # The linker's cache is refreshed by dpkg's trigger once per run, as Debian asks of libraries.
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+  get_target_property(watcher_built_in watcher BINARY_DIR)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${watcher_built_in})
+endif()
 
 # Every package carries the licence as a machine-readable copyright file and its Debian changelog.
 # Those belong to the packages only: a plain install leaves them out.
