@@ -2,6 +2,7 @@
 
 #include "ClassifyEntries.h"
 #include "MatchWatch.h"
+#include "PreparedWatch.h"
 #include "ProgramArguments.h"
 #include "SplitLine.h"
 
@@ -9,7 +10,15 @@
 
 namespace watcher {
 
-TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner) {}
+// The watch lists as matching last prepared them, kept for the evaluations that follow.
+struct TVeltor::Prepared {
+    PreparedWatch params;
+    PreparedWatch switches;
+};
+
+TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner), prepared_(std::make_unique<Prepared>()) {}
+
+TVeltor::~TVeltor() = default;
 
 const TStringList& TVeltor::FoundParams() const {
     return foundParams_;
@@ -54,10 +63,14 @@ void TVeltor::Evaluate() {
     }
     // Written over the last evaluation's items, whose storage a line parsed again can reuse.
     ClassifyEntries(ParamString, foundParams_, foundSwitches_);
-    if (OnParamMatch)
-        MatchWatch(this, foundParams_, ParamWatch, OnParamMatch);
-    if (OnSwitchMatch)
-        MatchWatch(this, foundSwitches_, SwitchWatch, OnSwitchMatch);
+    if (OnParamMatch) {
+        prepared_->params.Prepare(ParamWatch);
+        MatchWatch(this, foundParams_, prepared_->params, OnParamMatch);
+    }
+    if (OnSwitchMatch) {
+        prepared_->switches.Prepare(SwitchWatch);
+        MatchWatch(this, foundSwitches_, prepared_->switches, OnSwitchMatch);
+    }
 }
 
 } // namespace watcher

@@ -7,6 +7,7 @@
 #include <watcher/Component.h>
 #include <watcher/Types.h>
 
+#include <memory>
 #include <string_view>
 
 namespace watcher {
@@ -15,6 +16,7 @@ class TVeltor : public TComponent {
 public:
     // Empty lists, no handlers, `useProgramParams` true; nothing is evaluated yet.
     explicit TVeltor(TComponent* Owner = nullptr);
+    ~TVeltor() override;
 
     // Names of parameters to watch for.
     TStringList ParamWatch;
@@ -47,6 +49,8 @@ private:
     void Evaluate();
     void RefuseReentry() const;
 
+    struct Prepared;
+    std::unique_ptr<Prepared> prepared_;
     TStringList foundParams_;
     TStringList foundSwitches_;
     bool evaluating_ = false;
