@@ -7,5 +7,6 @@ inline void MatchOnce(const watcher::TStringList& Found, const watcher::TStringL
                       watcher::MatchEvent Event) {
     watcher::PreparedWatch prepared;
     prepared.Prepare(Watch);
-    watcher::MatchWatch(nullptr, Found, prepared, std::move(Event));
+    watcher::WalkRoom room;
+    watcher::MatchWatch(nullptr, Found, prepared, room, std::move(Event));
 }

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace watcher {
@@ -16,87 +16,100 @@ namespace {
 // A found item as matching reads it: its text, and its first characters upper-cased, each with the
 // byte where it ends. The head reaches one character past the longest name and its separator,
 // which is as far as any step of the rule looks.
-struct ItemHead {
-    std::string_view text;
-    std::u32string upper;
-    std::vector<std::size_t> ends;
-    bool complete = false; // the head holds every character of the item
-
-    void Read(std::string_view Text, std::size_t Limit, const LocaleUpper& Locale) {
-        text = Text;
-        upper.clear();
-        ends.clear();
+class ItemHead {
+public:
+    ItemHead(std::string_view Text, const PreparedWatch& Watch, WalkRoom& Room)
+        : text_(Text), upper_(Room.upper), ends_(Room.ends) {
+        const std::size_t limit = Watch.Longest() + 2;
+        upper_.resize(limit);
+        ends_.resize(limit);
+        // Written by index into room that the walk keeps: this loop runs for most items.
         std::size_t at = 0;
-        while (at < Text.size() && upper.size() < Limit) {
-            const LocaleUpper::Character c = Locale.First(Text.substr(at));
+        for (; at < Text.size() && count_ < limit; ++count_) {
+            const LocaleUpper::Character c = Watch.Locale().First(Text.substr(at));
             at += c.bytes;
-            upper += c.upper;
-            ends.push_back(at);
+            upper_[count_] = c.upper;
+            ends_[count_] = at;
         }
-        complete = at == Text.size();
+        complete_ = at == Text.size();
     }
+
+    std::string_view Text() const { return text_; }
+    std::u32string_view Upper() const { return {upper_.data(), count_}; }
+    // The byte where character `n` of the item ends.
+    std::size_t End(std::size_t n) const { return ends_[n]; }
+    // Whether the head holds every character of the item.
+    bool Complete() const { return complete_; }
+
+private:
+    std::string_view text_;
+    std::u32string& upper_;
+    std::vector<std::size_t>& ends_;
+    std::size_t count_ = 0;
+    bool complete_ = false;
 };
 
 struct Outcome {
     bool caseMatch;
-    std::string reference;
+    std::string_view reference; // a stretch of the item's text
 };
 
 // The matching rule for one found item and one watched name; the steps in their order, the first
 // that holds decides.
 std::optional<Outcome> MatchEntry(const ItemHead& Item, const PreparedWatch::Name& Name,
                                   const LocaleUpper& Locale) {
-    const std::u32string_view upper = Item.upper;
+    const std::string_view text = Item.Text();
+    const std::u32string_view upper = Item.Upper();
+    const std::string_view noReference = text.substr(0, 0);
     // 1. The whole item is the name, exact case.
-    if (Item.text == Name.text)
-        return Outcome{true, {}};
+    if (text == Name.text)
+        return Outcome{true, noReference};
     // 2. The whole item is the name, case ignored.
-    if (Item.complete && upper == Name.upper)
-        return Outcome{false, {}};
+    if (Item.Complete() && upper == Name.upper)
+        return Outcome{false, noReference};
     // 3. Too short for the name, a separator and at least one character of Reference.
     const std::size_t length = Name.upper.size();
     if (upper.size() < length + 2)
         return std::nullopt;
     // 4. The name and a separator make the head, and the Reference follows it.
-    const std::string_view head = Item.text.substr(0, Item.ends[length]);
-    const auto reference = [&] {
-        const std::string_view rest = Item.text.substr(head.size());
-        return std::string(rest.substr(0, Locale.BytesOf(rest, kMaxReference)));
-    };
+    const std::string_view head = text.substr(0, Item.End(length));
+    const std::string_view rest = text.substr(head.size());
+    const std::string_view reference = rest.substr(0, Locale.BytesOf(rest, kMaxReference));
     for (const char separator : kSeparators) {
         if (head.size() == Name.text.size() + 1 && head.starts_with(Name.text) &&
             head.back() == separator)
-            return Outcome{true, reference()};
+            return Outcome{true, reference};
         if (upper[length] == Locale.Upper(separator) && upper.starts_with(Name.upper))
-            return Outcome{false, reference()};
+            return Outcome{false, reference};
     }
     return std::nullopt;
 }
 
-// The names that `Item` can match, in watch-list order: those that upper-case to the whole item,
-// and those that upper-case to its head before a separator that has a Reference after it.
-void Candidates(const ItemHead& Item, const PreparedWatch& Watch,
-                std::vector<std::uint32_t>& Chosen) {
-    Chosen.clear();
+// The names that `Item` may match, in watch-list order: those that upper-case to the whole item,
+// and those that upper-case to its head before a separator with a Reference after it. Every other
+// name fails every step of the rule.
+void FindCandidates(const ItemHead& Item, const PreparedWatch& Watch,
+                    std::vector<std::uint32_t>& Candidates) {
+    Candidates.clear();
     std::size_t stretches = 0; // that gave names
-    const auto take = [&](std::u32string_view Stretch) {
-        const std::span<const std::uint32_t> names = Watch.WithUpper(Stretch);
+    const std::u32string_view upper = Item.Upper();
+    const auto take = [&](std::size_t Length) {
+        const std::span<const std::uint32_t> names = Watch.WithUpper(upper.substr(0, Length));
         if (names.empty())
             return;
-        Chosen.insert(Chosen.end(), names.begin(), names.end());
+        Candidates.insert(Candidates.end(), names.begin(), names.end());
         ++stretches;
     };
-    const std::u32string_view upper = Item.upper;
-    if (Item.complete)
-        take(upper);
+    if (Item.Complete())
+        take(upper.size());
     const LocaleUpper& locale = Watch.Locale();
     for (std::size_t at = 0; at + 1 < upper.size(); ++at)
         if (upper[at] == locale.Upper(kSeparators[0]) || upper[at] == locale.Upper(kSeparators[1]))
-            take(upper.substr(0, at));
+            take(at);
     // Each stretch gives its names in watch-list order, and a name, having one length, is given by
     // one stretch at most.
     if (stretches > 1)
-        std::ranges::sort(Chosen);
+        std::ranges::sort(Candidates);
 }
 
 } // namespace
@@ -104,26 +117,34 @@ void Candidates(const ItemHead& Item, const PreparedWatch& Watch,
 // The event is taken by value: a handler that assigns the component's event anew must not destroy
 // the callable that is running it.
 void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& Watch,
-                MatchEvent Event) { // NOLINT(performance-unnecessary-value-param)
+                WalkRoom& Room, MatchEvent Event) { // NOLINT(performance-unnecessary-value-param)
     const std::vector<PreparedWatch::Name>& names = Watch.Names();
-    ItemHead item;
-    std::vector<std::uint32_t> chosen;
-    std::vector<std::pair<std::uint32_t, Outcome>> matches;
     // Items added during the walk are not walked, and a list that shrinks ends it.
     const std::size_t count = Found.size();
     for (std::size_t i = 0; i < count && i < Found.size(); ++i) {
         if (!Watch.MayMatch(Found[i]))
             continue;
-        item.Read(Found[i], Watch.Longest() + 2, Watch.Locale());
-        Candidates(item, Watch, chosen);
-        // All of this item's matches, their References copied out, are found before any handler
-        // runs, so that nothing a handler does can change what this item matches.
-        matches.clear();
-        for (const std::uint32_t n : chosen)
-            if (std::optional<Outcome> outcome = MatchEntry(item, names[n], Watch.Locale()))
-                matches.emplace_back(n, std::move(*outcome));
-        for (auto& [n, outcome] : matches)
-            Event(Sender, outcome.caseMatch, names[n].text, std::move(outcome.reference));
+        const ItemHead item(Found[i], Watch, Room);
+        FindCandidates(item, Watch, Room.candidates);
+        // All of this item's matches are found before any handler runs, so that nothing a handler
+        // does can change what this item matches.
+        Room.matches.clear();
+        for (const std::uint32_t n : Room.candidates)
+            if (const std::optional<Outcome> outcome = MatchEntry(item, names[n], Watch.Locale()))
+                Room.matches.push_back(
+                    {n, outcome->caseMatch,
+                     static_cast<std::size_t>(outcome->reference.data() - item.Text().data()),
+                     outcome->reference.size()});
+        // A single match takes its Reference from the item before its handler runs; for several,
+        // the item is copied first, since a handler may move the found list's texts.
+        std::string_view text = item.Text();
+        if (Room.matches.size() > 1) {
+            Room.itemCopy.assign(text);
+            text = Room.itemCopy;
+        }
+        for (const WalkRoom::Match& match : Room.matches)
+            Event(Sender, match.caseMatch, names[match.name].text,
+                  std::string(text.substr(match.referenceStart, match.referenceLength)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Separators.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace watcher {
 
@@ -28,22 +29,41 @@ void PreparedWatch::Prepare(const TStringList& Watch) {
 }
 
 void PreparedWatch::Index() {
-    index_.clear();
     longest_ = 0;
+    for (const Name& name : names_)
+        longest_ = std::max(longest_, name.upper.size());
+    hasLength_.assign(longest_ + 1, false);
+
+    // The names by key, each key's names together and in watch-list order.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey;
+    byKey.reserve(names_.size());
     for (std::size_t n = 0; n < names_.size(); ++n) {
-        index_[names_[n].upper].push_back(static_cast<std::uint32_t>(n));
-        longest_ = std::max(longest_, names_[n].upper.size());
+        byKey.emplace_back(Key(names_[n].upper), static_cast<std::uint32_t>(n));
+        hasLength_[names_[n].upper.size()] = true;
+    }
+    std::sort(byKey.begin(), byKey.end());
+    indexes_.clear();
+    slots_.assign(std::bit_ceil(2 * byKey.size() + 1), Slot{});
+    slotMask_ = slots_.size() - 1;
+    for (std::size_t k = 0; k < byKey.size(); ++k) {
+        const std::uint64_t key = byKey[k].first;
+        std::size_t slot = key & slotMask_;
+        while (slots_[slot].count != 0 && slots_[slot].key != key)
+            slot = (slot + 1) & slotMask_;
+        if (slots_[slot].count == 0)
+            slots_[slot] = {key, static_cast<std::uint32_t>(indexes_.size()), 0};
+        ++slots_[slot].count;
+        indexes_.push_back(byKey[k].second);
     }
 
     // An item can match only a name whose first character it shares, case ignored; the empty name
     // is matched by the empty item and by an item that begins with a separator. A byte that is not
     // a character of its own may begin any character, so it rules out nothing.
-    hasEmptyName_ = index_.contains(std::u32string());
     std::u32string firsts;
     for (const Name& name : names_)
         if (!name.upper.empty())
             firsts += name.upper.front();
-    if (hasEmptyName_)
+    if (hasLength_[0])
         for (const char separator : kSeparators)
             firsts += locale_->Upper(separator);
     std::sort(firsts.begin(), firsts.end());
@@ -52,13 +72,6 @@ void PreparedWatch::Index() {
         mayBegin_[byte] = !locale_->IsWhole(c) ||
                           std::binary_search(firsts.begin(), firsts.end(), locale_->Upper(c));
     }
-}
-
-std::span<const std::uint32_t> PreparedWatch::WithUpper(std::u32string_view Upper) const {
-    const auto found = index_.find(Upper);
-    if (found == index_.end())
-        return {};
-    return found->second;
 }
 
 } // namespace watcher

@@ -14,6 +14,7 @@ namespace watcher {
 struct TVeltor::Prepared {
     PreparedWatch params;
     PreparedWatch switches;
+    WalkRoom room;
 };
 
 TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner), prepared_(std::make_unique<Prepared>()) {}
@@ -65,11 +66,11 @@ void TVeltor::Evaluate() {
     ClassifyEntries(ParamString, foundParams_, foundSwitches_);
     if (OnParamMatch) {
         prepared_->params.Prepare(ParamWatch);
-        MatchWatch(this, foundParams_, prepared_->params, OnParamMatch);
+        MatchWatch(this, foundParams_, prepared_->params, prepared_->room, OnParamMatch);
     }
     if (OnSwitchMatch) {
         prepared_->switches.Prepare(SwitchWatch);
-        MatchWatch(this, foundSwitches_, prepared_->switches, OnSwitchMatch);
+        MatchWatch(this, foundSwitches_, prepared_->switches, prepared_->room, OnSwitchMatch);
     }
 }
 
