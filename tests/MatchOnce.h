@@ -4,9 +4,9 @@
 
 // Matches `Found` against `Watch` prepared afresh, as the first evaluation after a change does.
 inline void MatchOnce(const watcher::TStringList& Found, const watcher::TStringList& Watch,
-                      watcher::MatchEvent Event) {
+                      const watcher::MatchEvent& Event) {
     watcher::PreparedWatch prepared;
     prepared.Prepare(Watch);
     watcher::WalkRoom room;
-    watcher::MatchWatch(nullptr, Found, prepared, room, std::move(Event));
+    watcher::MatchWatch(nullptr, Found, prepared, room, Event);
 }

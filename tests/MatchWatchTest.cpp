@@ -64,6 +64,19 @@ TEST(MatchWatch, WalksFoundItemsThenNames) {
                                               {'P', true, "Mode", "Asc"}}));
 }
 
+// An item's names are found by different stretches of it (the whole item, the head before each
+// separator); their events still come in watch-list order.
+TEST(MatchWatch, NamesFoundByDifferentStretchesKeepWatchListOrder) {
+    EventLog log;
+    MatchOnce({"a=b=c", "x:y"}, {"a=b", "X", "x:y", "A", "a=B", "A"}, log.Handler('P'));
+    EXPECT_EQ(log.events, (std::vector<Event>{{'P', true, "a=b", "c"},
+                                              {'P', false, "A", "b=c"},
+                                              {'P', false, "a=B", "c"},
+                                              {'P', false, "A", "b=c"},
+                                              {'P', false, "X", "y"},
+                                              {'P', true, "x:y", ""}}));
+}
+
 TEST(MatchWatch, EmptyListsRaiseNothing) {
     EventLog log;
     MatchOnce({"Mode"}, {}, log.Handler('P'));

@@ -114,10 +114,8 @@ void FindCandidates(const ItemHead& Item, const PreparedWatch& Watch,
 
 } // namespace
 
-// The event is taken by value: a handler that assigns the component's event anew must not destroy
-// the callable that is running it.
 void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& Watch,
-                WalkRoom& Room, MatchEvent Event) { // NOLINT(performance-unnecessary-value-param)
+                WalkRoom& Room, const MatchEvent& Event) {
     const std::vector<PreparedWatch::Name>& names = Watch.Names();
     // Items added during the walk are not walked, and a list that shrinks ends it.
     const std::size_t count = Found.size();

@@ -40,6 +40,6 @@ struct WalkRoom {
 // is made with exact case first and then with case ignored. A Reference holds at most 255
 // characters. The names are those `Watch` was last prepared with.
 void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& Watch,
-                WalkRoom& Room, MatchEvent Event);
+                WalkRoom& Room, const MatchEvent& Event);
 
 } // namespace watcher

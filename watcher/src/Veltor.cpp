@@ -64,14 +64,19 @@ void TVeltor::Evaluate() {
     }
     // Written over the last evaluation's items, whose storage a line parsed again can reuse.
     ClassifyEntries(ParamString, foundParams_, foundSwitches_);
-    if (OnParamMatch) {
+    // The handlers and watch lists as they are now serve the whole evaluation, whatever a handler
+    // changes: the copies keep a rebound handler alive while it runs, and the names are prepared
+    // before the first handler can touch them.
+    const TParamMatch onParamMatch = OnParamMatch;
+    const TSwitchMatch onSwitchMatch = OnSwitchMatch;
+    if (onParamMatch)
         prepared_->params.Prepare(ParamWatch);
-        MatchWatch(this, foundParams_, prepared_->params, prepared_->room, OnParamMatch);
-    }
-    if (OnSwitchMatch) {
+    if (onSwitchMatch)
         prepared_->switches.Prepare(SwitchWatch);
-        MatchWatch(this, foundSwitches_, prepared_->switches, prepared_->room, OnSwitchMatch);
-    }
+    if (onParamMatch)
+        MatchWatch(this, foundParams_, prepared_->params, prepared_->room, onParamMatch);
+    if (onSwitchMatch)
+        MatchWatch(this, foundSwitches_, prepared_->switches, prepared_->room, onSwitchMatch);
 }
 
 } // namespace watcher
