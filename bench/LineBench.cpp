@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -217,25 +218,35 @@ void BM_ManyWatchedNames(benchmark::State& State) {
 }
 
 // One line of 32 million one-letter words, then a short line: the memory the component holds
-// after each, as the C library's allocator counts what is in use.
+// after each, as the C library's allocator counts what is in use (large blocks are mapped apart),
+// and the peak resident size of the process, which this case sets: the others need far less.
 void BM_MemoryAfterHugeLine(benchmark::State& State) {
-    std::string huge;
-    for (std::size_t n = 0; n < (32u << 20); ++n)
-        huge += "a ";
+    std::string huge(64u << 20, ' ');
+    for (std::size_t n = 0; n < huge.size(); n += 2)
+        huge[n] = 'a';
+    const auto inUse = [] {
+        const struct mallinfo2 now = mallinfo2();
+        return static_cast<double>(now.uordblks + now.hblkhd);
+    };
     double peak = 0;
-    double retained = 0;
+    double afterHuge = 0;
+    double afterShort = 0;
     for (auto _ : State) {
-        const std::size_t before = mallinfo2().uordblks;
+        const double before = inUse();
         TVeltor veltor;
         veltor.ParamWatch = kParamWatch;
         veltor.OnParamMatch = [](TVeltor*, bool, const std::string&, const std::string&) {};
         veltor.Execute_LINE(huge);
-        peak = static_cast<double>(mallinfo2().uordblks - before);
+        afterHuge = inUse() - before;
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        peak = static_cast<double>(usage.ru_maxrss) * 1024;
         veltor.Execute_LINE("prog Mode=Quest -Src");
-        retained = static_cast<double>(mallinfo2().uordblks - before);
+        afterShort = inUse() - before;
     }
-    State.counters["after_huge_MiB"] = peak / (1 << 20);
-    State.counters["after_short_KiB"] = retained / (1 << 10);
+    State.counters["peak_rss_MiB"] = peak / (1 << 20);
+    State.counters["after_huge_MiB"] = afterHuge / (1 << 20);
+    State.counters["after_short_KiB"] = afterShort / (1 << 10);
 }
 
 void BM_Peer_split_unix(benchmark::State& State) {
