@@ -88,6 +88,8 @@ std::string ExecutablePath(const char* programName) {
     return FullPath(std::bit_cast<const char*>(getauxval(AT_EXECFN)));
 }
 
+#if defined(__GLIBC__)
+// Other C libraries call the functions in .init_array without arguments.
 void Capture(int argc, char** argv, char** /*environment*/) noexcept {
     try {
         TStringList arguments{ExecutablePath(argc > 0 ? argv[0] : nullptr)};
@@ -100,8 +102,6 @@ void Capture(int argc, char** argv, char** /*environment*/) noexcept {
     }
 }
 
-#if defined(__GLIBC__)
-// Other C libraries call these functions without arguments.
 [[gnu::section(".init_array"), gnu::used]] void (*capture)(int, char**, char**) = Capture;
 #endif
 
