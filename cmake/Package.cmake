@@ -85,17 +85,17 @@ if(watcher_type STREQUAL "SHARED_LIBRARY")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${watcher_built_in})
 endif()
 
-# Every package carries the licence as a machine-readable copyright file and its Debian changelog.
-# Those belong to the packages only: a plain install leaves them out.
+# Every package carries the licence as a machine-readable copyright file and its Debian changelog,
+# which Staged.cmake adds: they belong to the packages only, not to a plain install.
 foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   string(TOUPPER ${component} upper)
-  set(package ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
-  if(NOT package)
+  if(NOT CPACK_DEBIAN_${upper}_PACKAGE_NAME)
     message(FATAL_ERROR "install component ${component} has no Debian package name")
   endif()
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.Debian
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
+set(CPACK_WATCHER_DEBIAN_DOCS ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
+  ${PROJECT_BINARY_DIR}/debian/changelog.Debian)
+set(CPACK_WATCHER_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc)
 
 # The Debian changelog's entry is dated with the release in CHANGELOG.md, in the form Debian asks.
 # CHANGELOG.md gives the day only; noon of that day comes after an earlier release of the same day.
