@@ -51,8 +51,8 @@ into parameters and switches, and raises an event for every found item that
 is a watched name, or a watched name followed by = or : and a sub-value.
 Names match with exact case or with case ignored in the current locale.
 
-This package holds the C++ headers, ${watcher_dev_library}, the CMake package
-(find_package watcher) and the pkg-config file (watcher).")
+This package holds the C++ headers, ${watcher_dev_library},
+the CMake package (find_package watcher) and the pkg-config file (watcher).")
 
 set(CPACK_DEBIAN_DEMO_PACKAGE_NAME tveltor-demo)
 set(CPACK_DEBIAN_DEMO_PACKAGE_SECTION devel)
@@ -80,6 +80,8 @@ if(watcher_type STREQUAL "SHARED_LIBRARY")
   endforeach()
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   # The linker's cache is refreshed by dpkg's trigger once per run, as Debian asks of libraries.
+  # CPack adds its own ldconfig calls in postinst and postrm besides, which lintian warns about;
+  # they do no harm, and the packages of a static build, which lintian checks, have none.
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
   get_target_property(watcher_built_in watcher BINARY_DIR)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${watcher_built_in})
