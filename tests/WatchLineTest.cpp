@@ -122,7 +122,7 @@ TEST(WatchLineTable, ShowsTextsThatATerminalWouldNotAsEscapedQuotes) {
     };
     for (const auto& c : cases) {
         const ProcessResult run = RunProcess(kWatchLine, {"p " + c.entry});
-        const std::size_t entry = run.out.find("\n", run.out.find("entries")) + 1;
+        const std::size_t entry = run.out.find('\n', run.out.find("entries")) + 1;
         EXPECT_EQ(run.out.substr(entry, run.out.find('\n', entry) - entry), "          " + c.shown)
             << c.entry;
     }

@@ -24,7 +24,7 @@ std::string_view ModeWord(MatchMode Mode) {
 
 // A text of any length goes out piece by piece, so that a record needs no more memory than a block
 // of output, however long its line.
-constexpr std::size_t kPiece = 16 * 1024;
+constexpr std::size_t kPiece = std::size_t{16} << 10;
 
 template <typename AppendPiece>
 void WritePieces(Output& Out, std::string_view Text, AppendPiece Append) {

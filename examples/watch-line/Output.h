@@ -23,7 +23,7 @@ public:
     void Flush();
 
 private:
-    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kBlock = std::size_t{64} << 10;
 
     int fd_;
     fmt::memory_buffer buffer_;
