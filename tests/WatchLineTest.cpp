@@ -179,6 +179,26 @@ TEST(WatchLineJson, StringsKeepEveryCharacterAndReplaceBytesThatAreNotUtf8) {
     EXPECT_EQ(RunJson({}, nul, 1)[0]["params"], json({"nul" + std::string(1, '\0') + "x"}));
 }
 
+TEST(WatchLineOutput, TextsLongerThanAnOutputBlockComeOutWhole) {
+    // Characters of one to four bytes and tabs at every offset, so that pieces end everywhere;
+    // one argument can hold at most 128 KiB.
+    std::string item;
+    std::string escaped;
+    while (item.size() < 100000)
+        for (const std::string_view piece : {"a", "é", "€", "😀", "\t", "\xff"}) {
+            item += piece;
+            escaped += piece == "\t" ? "\\t" : piece == "\xff" ? "\\xff" : std::string(piece);
+        }
+    const std::string line = "p \"" + item + "\"";
+    const ProcessResult table = RunProcess(kWatchLine, {"--", line});
+    EXPECT_NE(table.out.find("\nparams    [\"" + escaped + "\"]\n"), std::string::npos);
+    const ProcessResult json = RunProcess(kWatchLine, {"--json", "--", line});
+    std::string replaced = item;
+    for (std::size_t at; (at = replaced.find('\xff')) != std::string::npos;)
+        replaced.replace(at, 1, "\xef\xbf\xbd");
+    EXPECT_EQ(Records(json.out)[0]["params"], nlohmann::json({replaced}));
+}
+
 TEST(WatchLineMatches, PrintsOneLinePerEventWithWhereItWasFound) {
     const std::string file = WriteFile("matches.txt", "p nothing\np \"-src:a\tb\" MODE=x mode\n");
     const ProcessResult run =
