@@ -378,7 +378,11 @@ TEST(WatchLineOutput, AReaderThatLeavesEndsItQuietly) {
 // A running process with known arguments; it ends with the test.
 class IdleChild {
 public:
-    explicit IdleChild(const Strings& Arguments) : started_(StartProcess(kIdleChild, Arguments)) {}
+    explicit IdleChild(const Strings& Arguments) : started_(StartProcess(kIdleChild, Arguments)) {
+        char ready[6];
+        if (started_.pid > 0 && read(started_.out, ready, sizeof ready) != sizeof ready)
+            ADD_FAILURE() << "the idle child did not start";
+    }
     IdleChild(const IdleChild&) = delete;
     IdleChild& operator=(const IdleChild&) = delete;
     ~IdleChild() { End(); }
@@ -488,8 +492,9 @@ TEST(WatchLineProcesses, KernelThreadsAreSkipped) {
         GTEST_SKIP() << "no kernel thread is visible here";
     const ProcessResult named = RunProcess(kWatchLine, {"--pid", std::to_string(thread)});
     EXPECT_EQ(named.exitCode, 2);
-    EXPECT_EQ(named.err, "watch-line: pid " + std::to_string(thread) +
-                             ": no arguments (a kernel thread, or a process that is ending)\n");
+    EXPECT_EQ(named.err,
+              "watch-line: pid " + std::to_string(thread) +
+                  ": no arguments (a kernel thread, or a process that is starting or ending)\n");
     EXPECT_EQ(named.out, "");
     const ProcessResult all = RunProcess(kWatchLine, {"--json", "--all-processes"});
     EXPECT_EQ(all.err, "");

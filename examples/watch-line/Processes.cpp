@@ -88,7 +88,7 @@ ProcessArguments ReadProcessArguments(pid_t Pid) {
         return result;
     }
     if (commandLine.empty()) {
-        result.problem = "no arguments (a kernel thread, or a process that is ending)";
+        result.problem = "no arguments (a kernel thread, or a process that is starting or ending)";
         return result;
     }
     std::string executable;

@@ -18,6 +18,6 @@ struct ProcessArguments {
     std::string problem;
 };
 
-// Kernel threads have no arguments, and neither has a process that is ending; both count as
-// having none to read.
+// Kernel threads have no arguments, and neither has a process that is ending or is in the middle
+// of starting a new program; all count as having none to read.
 ProcessArguments ReadProcessArguments(pid_t Pid);
