@@ -22,6 +22,7 @@
 #include "../model/RulesModel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <clocale>
 #include <cstddef>
@@ -138,7 +139,8 @@ void AddVariants(TStringList& Watch, const TStringList& Found) {
     const std::size_t count = names.size();
     for (std::size_t n = 0; n < count; ++n)
         names.push_back(SwapCase(names[n]));
-    names.insert(names.end(), names.begin(), names.end());
+    const TStringList once = names;
+    names.insert(names.end(), once.begin(), once.end());
     names.emplace_back();
     Watch = std::move(names);
 }
@@ -157,8 +159,13 @@ TStringList StoredEntries(std::string_view Line, char Delimiter) {
 }
 
 void Attach(TVeltor& Veltor, const rules::Watching& Watch, std::vector<Event>& Events) {
-    auto handler = [&Events](char kind) {
-        return [&Events, kind](TVeltor*, bool CaseMatch, std::string Name, std::string Reference) {
+    auto handler = [&Events, &Veltor](char kind) {
+        return [&Events, &Veltor, kind](TVeltor* Sender, bool CaseMatch, std::string Name,
+                                        std::string Reference) {
+            if (Sender != &Veltor) {
+                std::fprintf(stderr, "an event came with another component as its sender\n");
+                std::abort();
+            }
             Events.push_back({kind, CaseMatch, std::move(Name), std::move(Reference)});
         };
     };
@@ -177,12 +184,17 @@ Outcome Collect(const TVeltor& Veltor, std::vector<Event> Events) {
 // Texts as C string literals, so that a report can be pasted into a test.
 void PrintText(const std::string& Text) {
     std::fputc('"', stderr);
+    bool afterHex = false;
     for (const char c : Text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
+        // A hex escape would run on into a hex digit after it.
+        if (afterHex && std::isxdigit(byte))
+            std::fputs("\"\"", stderr);
+        afterHex = byte < 0x20 || byte >= 0x7F;
+        if (afterHex)
+            std::fprintf(stderr, "\\x%02X", byte);
+        else if (c == '"' || c == '\\')
             std::fprintf(stderr, "\\%c", c);
-        else if (byte < 0x20 || byte >= 0x7F)
-            std::fprintf(stderr, "\\x%02X\"\"", byte);
         else
             std::fputc(c, stderr);
     }
