@@ -32,6 +32,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,9 +95,8 @@ void UseLocale(const char* Locale) {
     current = Locale;
 }
 
-// Every character that has another case turned into it; bytes that do not decode stay.
-std::string SwapCase(std::string_view Text) {
-    std::string out;
+// Calls `Each` with the bytes of every character of `Text` and, when they decode, its code.
+template <typename Function> void ForEachCharacter(std::string_view Text, Function Each) {
     for (std::size_t pos = 0; pos < Text.size();) {
         std::mbstate_t state{};
         wchar_t wide = 0;
@@ -104,21 +104,48 @@ std::string SwapCase(std::string_view Text) {
             std::mbrtowc(&wide, Text.data() + pos, Text.size() - pos, &state);
         if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
             length == 0) {
-            out += Text[pos++];
+            Each(Text.substr(pos, 1), std::optional<std::wint_t>());
+            ++pos;
             continue;
         }
         // mbrtowc gives code points, which are never negative
-        const auto c = static_cast<std::wint_t>(static_cast<std::uint32_t>(wide));
-        const std::wint_t swapped = std::iswupper(c) ? std::towlower(c) : std::towupper(c);
-        char buffer[MB_LEN_MAX];
-        std::mbstate_t outState{};
-        const std::size_t written = std::wcrtomb(buffer, static_cast<wchar_t>(swapped), &outState);
-        if (written == static_cast<std::size_t>(-1))
-            out.append(Text.substr(pos, length));
-        else
-            out.append(buffer, written);
+        Each(Text.substr(pos, length), std::optional<std::wint_t>(static_cast<std::wint_t>(
+                                           static_cast<std::uint32_t>(wide))));
         pos += length;
     }
+}
+
+// Every character that has another case turned into it; bytes that do not decode stay.
+std::string SwapCase(std::string_view Text) {
+    std::string out;
+    ForEachCharacter(Text, [&out](std::string_view Bytes, std::optional<std::wint_t> Code) {
+        if (!Code) {
+            out += Bytes;
+            return;
+        }
+        const std::wint_t swapped =
+            std::iswupper(*Code) ? std::towlower(*Code) : std::towupper(*Code);
+        char buffer[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t written = std::wcrtomb(buffer, static_cast<wchar_t>(swapped), &state);
+        if (written == static_cast<std::size_t>(-1))
+            out += Bytes;
+        else
+            out.append(buffer, written);
+    });
+    return out;
+}
+
+// Every character of a code below 256 written as that one byte, as Latin-1 spells it. In UTF-8
+// such a byte above 0x7F does not decode, and must not pass for the character, in either case.
+std::string OneBytePerCharacter(std::string_view Text) {
+    std::string out;
+    ForEachCharacter(Text, [&out](std::string_view Bytes, std::optional<std::wint_t> Code) {
+        if (Code && *Code < 256)
+            out += static_cast<char>(*Code);
+        else
+            out += Bytes;
+    });
     return out;
 }
 
@@ -128,8 +155,8 @@ std::string NameIn(const std::string& Item) {
 }
 
 // Names that the found items match, so that matches happen whatever the given names: each in
-// both cases, and all twice, so that an item matches several names in an order that reads
-// differently backwards.
+// both cases, and spelled with one byte per character where that differs; then all of them twice,
+// so that an item matches several names in an order that reads differently backwards.
 void AddVariants(TStringList& Watch, const TStringList& Found) {
     // A few found items are enough to aim at; every name costs a comparison with every item.
     constexpr std::size_t kAimedAt = 8;
@@ -139,6 +166,11 @@ void AddVariants(TStringList& Watch, const TStringList& Found) {
     const std::size_t count = names.size();
     for (std::size_t n = 0; n < count; ++n)
         names.push_back(SwapCase(names[n]));
+    for (std::size_t n = 0; n < 2 * count; ++n) {
+        std::string respelled = OneBytePerCharacter(names[n]);
+        if (respelled != names[n])
+            names.push_back(std::move(respelled));
+    }
     const TStringList once = names;
     names.insert(names.end(), once.begin(), once.end());
     names.emplace_back();
