@@ -3,7 +3,7 @@
 // in order and with their arguments, that the rules give. Each input is evaluated as a line, as
 // stored entries, and as a view of one of the component's own entries, one after the other on the
 // same component, so that nothing of an earlier evaluation may show in a later one; and, when
-// asked, once more with a handler that throws half-way through.
+// asked, with a handler that throws half-way through and with handlers that misuse the component.
 //
 // The input is laid out so that a seed file stays readable in an editor:
 //   byte 0      options, in its low four bits; bit 4 chooses the locale: the digits and :;<=>?
@@ -11,8 +11,10 @@
 //                 1  OnParamMatch stays unassigned
 //                 2  OnSwitchMatch stays unassigned
 //                 4  each watch list also gets the names found in the line, every name in swapped
-//                    case, then all of these once more, and an empty name
-//                 8  one more evaluation, with a handler that throws half-way through
+//                    case and, where that differs, with one byte per character; then all of these
+//                    once more, and an empty name
+//                 8  two more evaluations: with a handler that throws half-way through, and with
+//                    handlers that try to evaluate again and replace their watch lists
 //   byte 1      the delimiter that ends each watched name, and that parts the stored entries
 //   bytes 2, 3  how many ParamWatch and SwitchWatch names follow, modulo 16 (a digit is itself)
 //   then        the names, each ended by the delimiter, and the line: all bytes that are left
@@ -33,6 +35,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -327,6 +330,47 @@ void ThrowHalfWay(const Input& In, const Outcome& Expected) {
     Expect(Collect(t, std::move(seen)), Expected, "the line after a handler threw", In);
 }
 
+// Handlers that misuse the component that raised their event: each tries to start another
+// evaluation of it, which is refused, and replaces its own watch list. The walk goes on with the
+// names as they stood when it began, so the events are those of well-behaved handlers.
+void Misbehave(const Input& In, const Outcome& Expected) {
+    TVeltor m;
+    m.ParamWatch = In.watch.paramWatch;
+    m.SwitchWatch = In.watch.switchWatch;
+    std::vector<Event> seen;
+    Attach(m, In.watch, seen);
+    bool accepted = false;
+    auto misuse = [&accepted](auto handler, TStringList TVeltor::*Watch) {
+        return [&accepted, handler, Watch](TVeltor* s, bool c, std::string n, std::string r) {
+            handler(s, c, n, r);
+            try {
+                s->Execute_LINE("p " + n);
+                accepted = true;
+            } catch (const std::logic_error&) {
+            }
+            try {
+                s->SettingsLoaded();
+                accepted = true;
+            } catch (const std::logic_error&) {
+            }
+            // Gives back its storage too, so that a walk still reading it would read freed memory.
+            (s->*Watch).clear();
+            (s->*Watch).shrink_to_fit();
+            (s->*Watch).push_back(n + r);
+        };
+    };
+    if (m.OnParamMatch)
+        m.OnParamMatch = misuse(m.OnParamMatch, &TVeltor::ParamWatch);
+    if (m.OnSwitchMatch)
+        m.OnSwitchMatch = misuse(m.OnSwitchMatch, &TVeltor::SwitchWatch);
+    m.Execute_LINE(In.line);
+    if (accepted || m.useProgramParams) {
+        std::fprintf(stderr, "a handler started another evaluation of its own component\n");
+        std::abort();
+    }
+    Expect(Collect(m, std::move(seen)), Expected, "handlers that misuse the component", In);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -368,7 +412,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     v.Execute_LINE(in.line);
     Expect(Collect(v, std::move(events)), line, "the line once more", in);
 
-    if (in.throwing)
+    if (in.throwing) {
         ThrowHalfWay(in, line);
+        Misbehave(in, line);
+    }
     return 0;
 }
