@@ -1,7 +1,9 @@
-// Bytes per second of the line splitter and of a whole evaluation, set against Boost's
-// split_unix on the very same lines in the same run, so that the machine's noise cancels out of
-// the ratios.
+// Bytes per second of the line splitter, of splitting and classifying, and of a whole evaluation,
+// set against Boost's split_unix on the very same lines in the same run, so that the machine's
+// noise cancels out of the ratios. Then the cost of many watched names, and the memory a component
+// keeps after one huge line.
 
+#include "ClassifyEntries.h"
 #include "SplitLine.h"
 #include <watcher/Veltor.h>
 
@@ -13,9 +15,11 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -25,14 +29,16 @@ using watcher::TVeltor;
 namespace {
 
 // What people type: watched names with both separators and in other cases, names nobody watches,
-// switches of both kinds, quoted groups, and text outside ASCII so that matching decodes it.
-constexpr std::array<std::string_view, 28> kEntries = {
+// switches of both kinds, quoted groups, and text outside ASCII so that matching decodes it. Half
+// of them match a name of the window's watch lists.
+constexpr std::array<std::string_view, 30> kEntries = {
     "Mode=Quest",
     "mode:binary",
     "Order=42",
     "User=admin",
     "USER:guest",
     "Password:MOXI",
+    "Users=all",
     R"(Message="hello world")",
     R"("Message=two  words")",
     R"(Original:C:\LIB\WYV\JAP.EXE)",
@@ -43,18 +49,19 @@ constexpr std::array<std::string_view, 28> kEntries = {
     "-Src",
     "/Dst",
     "-log",
-    "/LOG=verbose.log",
-    "-Src:/tmp/in",
+    "-Source:/tmp/in",
     R"("-Dst=/tmp/out dir")",
     R"("DO IT ALL")",
     "\"a quoted\tgroup with a tab\"",
     "report.txt",
     "--verbose",
+    "/Debug",
     "LST",
     "SRC",
     "Modes=none",
     "x=1",
     "Name:value",
+    "Ordering",
 };
 constexpr std::array<std::string_view, 6> kGaps = {" ", "  ", "\t", " \t ", "\t\t", "    "};
 
@@ -102,8 +109,9 @@ const std::vector<std::string>& Lines(std::size_t Size) {
 // Hands out the lines of one size in turn.
 class Turns {
 public:
+    explicit Turns(std::size_t Size) : lines_(Lines(Size)) {}
     explicit Turns(const benchmark::State& State)
-        : lines_(Lines(static_cast<std::size_t>(State.range(0)))) {}
+        : Turns(static_cast<std::size_t>(State.range(0))) {}
     const std::string& Next() {
         const std::string& line = lines_[next_];
         next_ = next_ + 1 == lines_.size() ? 0 : next_ + 1;
@@ -137,11 +145,35 @@ void BM_SplitLine(benchmark::State& State) {
     SetBytes(State);
 }
 
-void BM_Execute_LINE(benchmark::State& State) {
+void BM_SplitAndClassify(benchmark::State& State) {
     Turns turns(State);
+    TStringList entries;
+    TStringList params;
+    TStringList switches;
+    std::size_t total = 0;
+    for (auto _ : State) {
+        watcher::SplitLine(turns.Next(), entries);
+        watcher::ClassifyEntries(entries, params, switches);
+        benchmark::DoNotOptimize(params.data());
+        benchmark::DoNotOptimize(switches.data());
+        benchmark::ClobberMemory();
+        total += params.size() + switches.size();
+    }
+    State.counters["items"] = PerLine(State, total);
+    SetBytes(State);
+}
+
+// The window's watch lists.
+const TStringList kParamWatch = {"Mode",    "Order",    "User", "Password",
+                                 "Message", "Original", "from", "TO"};
+const TStringList kSwitchWatch = {"Src", "Dst", "Log"};
+
+// Evaluates lines of `Turns` with these watch lists and handlers that count their events.
+void Evaluate(benchmark::State& State, Turns& Lines, const TStringList& ParamWatch,
+              const TStringList& SwitchWatch) {
     TVeltor veltor;
-    veltor.ParamWatch = {"Mode", "Order", "User", "Password", "Message", "Original", "from", "TO"};
-    veltor.SwitchWatch = {"Src", "Dst", "Log"};
+    veltor.ParamWatch = ParamWatch;
+    veltor.SwitchWatch = SwitchWatch;
     std::size_t paramEvents = 0;
     std::size_t switchEvents = 0;
     // Handlers that only count look at their texts where the event hands them over.
@@ -152,13 +184,69 @@ void BM_Execute_LINE(benchmark::State& State) {
         ++switchEvents;
     };
     for (auto _ : State) {
-        veltor.Execute_LINE(turns.Next());
+        veltor.Execute_LINE(Lines.Next());
         benchmark::DoNotOptimize(paramEvents);
         benchmark::DoNotOptimize(switchEvents);
     }
     State.counters["param_events"] = PerLine(State, paramEvents);
     State.counters["switch_events"] = PerLine(State, switchEvents);
+}
+
+void BM_Execute_LINE(benchmark::State& State) {
+    Turns turns(State);
+    Evaluate(State, turns, kParamWatch, kSwitchWatch);
     SetBytes(State);
+}
+
+// The window's names and, beside them, as many more that begin as they do ("Mode17", "Src4"), so
+// that no test of first letters can rule them out; all on 1 MiB lines.
+void BM_ManyWatchedNames(benchmark::State& State) {
+    const auto total = static_cast<std::size_t>(State.range(0));
+    TStringList params = kParamWatch;
+    TStringList switches = kSwitchWatch;
+    const std::size_t window = params.size() + switches.size();
+    for (std::size_t n = window; n < total; ++n) {
+        const std::size_t which = n % window;
+        if (which < kParamWatch.size())
+            params.push_back(kParamWatch[which] + std::to_string(n));
+        else
+            switches.push_back(kSwitchWatch[which - kParamWatch.size()] + std::to_string(n));
+    }
+    Turns turns(1 << 20);
+    Evaluate(State, turns, params, switches);
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) << 20);
+}
+
+// One line of 32 million one-letter words, then a short line: the memory the component holds
+// after each, as the C library's allocator counts what is in use (large blocks are mapped apart),
+// and the peak resident size of the process, which this case sets: the others need far less.
+void BM_MemoryAfterHugeLine(benchmark::State& State) {
+    std::string huge(64u << 20, ' ');
+    for (std::size_t n = 0; n < huge.size(); n += 2)
+        huge[n] = 'a';
+    const auto inUse = [] {
+        const struct mallinfo2 now = mallinfo2();
+        return static_cast<double>(now.uordblks + now.hblkhd);
+    };
+    double peak = 0;
+    double afterHuge = 0;
+    double afterShort = 0;
+    for (auto _ : State) {
+        const double before = inUse();
+        TVeltor veltor;
+        veltor.ParamWatch = kParamWatch;
+        veltor.OnParamMatch = [](TVeltor*, bool, const std::string&, const std::string&) {};
+        veltor.Execute_LINE(huge);
+        afterHuge = inUse() - before;
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        peak = static_cast<double>(usage.ru_maxrss) * 1024;
+        veltor.Execute_LINE("prog Mode=Quest -Src");
+        afterShort = inUse() - before;
+    }
+    State.counters["peak_rss_MiB"] = peak / (1 << 20);
+    State.counters["after_huge_MiB"] = afterHuge / (1 << 20);
+    State.counters["after_short_KiB"] = afterShort / (1 << 10);
 }
 
 void BM_Peer_split_unix(benchmark::State& State) {
@@ -176,12 +264,17 @@ void BM_Peer_split_unix(benchmark::State& State) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMicrosecond);
+    for (const int size : {64, 256, 4 << 10, 64 << 10, 1 << 20, 8 << 20})
+        b->Arg(size);
+    b->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(BM_SplitLine)->Apply(Sizes);
+BENCHMARK(BM_SplitAndClassify)->Apply(Sizes);
 BENCHMARK(BM_Execute_LINE)->Apply(Sizes);
 BENCHMARK(BM_Peer_split_unix)->Apply(Sizes);
+BENCHMARK(BM_ManyWatchedNames)->Arg(11)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryAfterHugeLine)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,13 @@
 // Evaluates its own arguments the way a program that hosts the component does at start-up, and
 // prints what the component made of them: one line per entry, found item and event, each text as
-// hex so that blanks, quotes and any byte survive the trip.
+// hex so that blanks, quotes and any byte survive the trip. A first argument of `strtok`,
+// `scrub` or `remove` makes it first do to its other arguments, or its file, what programs do.
 #include <watcher/Veltor.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -18,6 +21,17 @@ void Print(const char* tag, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string_view deed = argc > 1 ? argv[1] : "";
+    for (int i = 2; i < argc; ++i) {
+        if (deed == "strtok")
+            std::strtok(argv[i], "=");
+        else if (deed == "scrub")
+            std::memset(argv[i], 'x', std::strlen(argv[i]));
+    }
+    // The file named by the second argument, which the test makes this program's own.
+    if (deed == "remove" && argc > 2 && std::remove(argv[2]) != 0)
+        return 1;
+
     // Toolkits take their own options out of argv; what the component reads must not depend on it.
     for (int i = 1; i < argc; ++i)
         argv[i] = nullptr;

@@ -347,6 +347,26 @@ TEST(HugeLine, MillionEmptyItemsMatchTheEmptyName) {
     EXPECT_EQ(runs.runs, (Runs{{{'P', true, "", ""}, kMillion}}));
 }
 
+// One huge line must not keep its memory for the life of the component.
+TEST(HugeLine, ItsRoomIsGivenBackWhenTheNextLineIsShort) {
+    TVeltor v;
+    std::string line = "p";
+    for (int i = 0; i < 2'000'000; ++i)
+        line += " a";
+    line += " " + std::string(1 << 20, 'b');
+    v.Execute_LINE(line);
+    ASSERT_EQ(v.FoundParams().size(), 2'000'001u);
+    v.Execute_LINE("p Mode=1 c");
+    // about twice what the short line needs, above a small floor
+    EXPECT_LE(v.ParamString.capacity(), 512u);
+    EXPECT_LE(v.FoundParams().capacity(), 512u);
+    for (const std::string& text : v.ParamString)
+        EXPECT_LE(text.capacity(), 512u);
+    for (const std::string& text : v.FoundParams())
+        EXPECT_LE(text.capacity(), 512u);
+    EXPECT_EQ(v.FoundParams(), (TStringList{"Mode=1", "c"}));
+}
+
 TEST(HugeLine, MillionEntriesInOneGroup) {
     TVeltor v;
     v.useProgramParams = false;

@@ -1,4 +1,4 @@
-#include "MatchWatch.h"
+#include "MatchOnce.h"
 
 #include "EventLog.h"
 
@@ -17,7 +17,7 @@ protected:
 
     std::vector<Event> Match(const std::string& item, const std::string& name) {
         EventLog log;
-        watcher::MatchWatch(nullptr, {item}, {name}, log.Handler('P'));
+        MatchOnce({item}, {name}, log.Handler('P'));
         return log.events;
     }
 

@@ -1,4 +1,4 @@
-#include "MatchWatch.h"
+#include "MatchOnce.h"
 
 #include "EventLog.h"
 
@@ -23,7 +23,7 @@ class MatchModeRules : public testing::TestWithParam<MatchCase> {};
 
 TEST_P(MatchModeRules, RaisesEvent) {
     EventLog log;
-    watcher::MatchWatch(nullptr, {GetParam().item}, {"Mode"}, log.Handler('P'));
+    MatchOnce({GetParam().item}, {"Mode"}, log.Handler('P'));
     EXPECT_EQ(log.events, GetParam().events) << "found item: [" << GetParam().item << "]";
 }
 
@@ -48,14 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MatchWatch, EachWatchedNameMatchesOnItsOwn) {
     EventLog log;
-    watcher::MatchWatch(nullptr, {"to=D"}, {"TO", "To", "x"}, log.Handler('P'));
+    MatchOnce({"to=D"}, {"TO", "To", "x"}, log.Handler('P'));
     EXPECT_EQ(log.events, (std::vector<Event>{{'P', false, "TO", "D"}, {'P', false, "To", "D"}}));
 }
 
 TEST(MatchWatch, WalksFoundItemsThenNames) {
     EventLog log;
-    watcher::MatchWatch(nullptr, {"Mode=Asc", "b", "mode=Quest", "Mode=Asc"}, {"b", "Mode", "Mode"},
-                        log.Handler('P'));
+    MatchOnce({"Mode=Asc", "b", "mode=Quest", "Mode=Asc"}, {"b", "Mode", "Mode"}, log.Handler('P'));
     EXPECT_EQ(log.events, (std::vector<Event>{{'P', true, "Mode", "Asc"},
                                               {'P', true, "Mode", "Asc"},
                                               {'P', true, "b", ""},
@@ -65,16 +64,29 @@ TEST(MatchWatch, WalksFoundItemsThenNames) {
                                               {'P', true, "Mode", "Asc"}}));
 }
 
+// An item's names are found by different stretches of it (the whole item, the head before each
+// separator); their events still come in watch-list order.
+TEST(MatchWatch, NamesFoundByDifferentStretchesKeepWatchListOrder) {
+    EventLog log;
+    MatchOnce({"a=b=c", "x:y"}, {"a=b", "X", "x:y", "A", "a=B", "A"}, log.Handler('P'));
+    EXPECT_EQ(log.events, (std::vector<Event>{{'P', true, "a=b", "c"},
+                                              {'P', false, "A", "b=c"},
+                                              {'P', false, "a=B", "c"},
+                                              {'P', false, "A", "b=c"},
+                                              {'P', false, "X", "y"},
+                                              {'P', true, "x:y", ""}}));
+}
+
 TEST(MatchWatch, EmptyListsRaiseNothing) {
     EventLog log;
-    watcher::MatchWatch(nullptr, {"Mode"}, {}, log.Handler('P'));
-    watcher::MatchWatch(nullptr, {}, {"Mode"}, log.Handler('P'));
+    MatchOnce({"Mode"}, {}, log.Handler('P'));
+    MatchOnce({}, {"Mode"}, log.Handler('P'));
     EXPECT_TRUE(log.events.empty());
 }
 
 TEST(MatchWatch, EmptyNameMatchesOnlyEmptyItemOrASeparatorWithReference) {
     EventLog log;
-    watcher::MatchWatch(nullptr, {"", "=", "=x", ":y", "z"}, {""}, log.Handler('P'));
+    MatchOnce({"", "=", "=x", ":y", "z"}, {""}, log.Handler('P'));
     EXPECT_EQ(log.events, (std::vector<Event>{
                               {'P', true, "", ""}, {'P', true, "", "x"}, {'P', true, "", "y"}}));
 }

@@ -1,11 +1,18 @@
 #include "RunProcess.h"
 
+#include <watcher/Arguments.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <link.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +58,46 @@ using Strings = std::vector<std::string>;
 
 const fs::path kProbe = fs::canonical(ARGS_PROBE);
 
+Strings Joined(Strings head, const Strings& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+// A folder of the test's own, with a name that needs enclosing, removed with all it holds.
+struct TempFolder {
+    const fs::path path = fs::temp_directory_path() / ("args probe " + std::to_string(getpid()));
+    TempFolder() { fs::create_directories(path); }
+    ~TempFolder() { fs::remove_all(path); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+};
+
+// The dynamic loader a program asks for, or nothing when it is linked statically.
+std::string Interpreter(const fs::path& program) {
+    std::ifstream file(program, std::ios::binary);
+    ElfW(Ehdr) header{};
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    for (std::size_t i = 0; file && i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment{};
+        file.seekg(static_cast<std::streamoff>(header.e_phoff + i * header.e_phentsize));
+        file.read(reinterpret_cast<char*>(&segment), sizeof segment);
+        if (!file || segment.p_type != PT_INTERP)
+            continue;
+        std::string name(segment.p_filesz, '\0');
+        file.seekg(static_cast<std::streamoff>(segment.p_offset));
+        file.read(name.data(), static_cast<std::streamsize>(name.size()));
+        if (!name.empty() && name.back() == '\0')
+            name.pop_back();
+        return name;
+    }
+    return {};
+}
+
+// The probe named relatively to the current folder, so that the component has to resolve it.
+std::string RelativeProbe() {
+    return (fs::path(".") / fs::relative(kProbe)).string();
+}
+
 TEST(ProgramArguments, WithoutArgumentsOnlyTheExecutableIsThere) {
     const ProbeOutput out = RunProbe(kProbe, {});
     EXPECT_EQ(out.entries, Strings{kProbe.string()});
@@ -76,14 +123,100 @@ TEST(ProgramArguments, EachArgumentComesBackExactlyAsPassed) {
 }
 
 TEST(ProgramArguments, ExecutablePathWithABlankIsEnclosed) {
-    const fs::path folder = fs::temp_directory_path() / ("args probe " + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const fs::path copy = folder / "probe copy";
-    fs::copy_file(kProbe, copy, fs::copy_options::overwrite_existing);
+    const TempFolder folder;
+    const fs::path copy = folder.path / "probe copy";
+    fs::copy_file(kProbe, copy);
     const ProbeOutput out = RunProbe(copy, {"x y"});
-    fs::remove_all(folder);
     EXPECT_EQ(out.entries, (Strings{"\"" + copy.string() + "\"", "\"x y\""}));
     EXPECT_EQ(out.params, Strings{"x y"});
+}
+
+// The component reads the arguments as they arrived, not the memory `main` has changed since.
+TEST(ProgramArguments, AreThoseReceivedWhateverMainDidToThem) {
+    const struct {
+        std::string deed;
+        Strings arguments;
+    } cases[] = {
+        // Cut at the first `=` in place, which would turn one argument into two.
+        {"strtok", {"Mode=Quest", "a=b=c", "=x"}},
+        // A password overwritten once read.
+        {"scrub", {"-Log", "Password=secret"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deed);
+        const Strings arguments = Joined({c.deed}, c.arguments);
+        const ProbeOutput out = RunProbe(kProbe, arguments);
+        EXPECT_EQ(out.entries, Joined({kProbe.string()}, arguments));
+    }
+}
+
+// Entry 0 is where the file was found, without the mark the kernel adds to a removed file's name,
+// and a file that really has a name ending in that mark keeps it.
+TEST(ProgramArguments, ExecutableRemovedOrNamedLikeTheKernelsMark) {
+    enum Removed { Never, WhileRunning, BeforeStart };
+    const char* const when[] = {"never", "while running", "before start"};
+    const struct {
+        std::string name;
+        Removed removed;
+    } cases[] = {
+        {"probe", WhileRunning},
+        {"probe", BeforeStart},
+        {"probe (deleted)", Never},
+        {"probe (deleted)", BeforeStart},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " removed " + when[c.removed]);
+        const TempFolder folder;
+        const fs::path copy = folder.path / c.name;
+        fs::copy_file(kProbe, copy);
+        const std::string entry0 = watcher::ArgumentEntries({copy.string()}).front();
+        ProbeOutput out;
+        if (c.removed == BeforeStart) {
+            // Started from an open descriptor of a file that is gone by then.
+            const int fd = open(copy.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            fs::remove(copy);
+            out = RunProbe("/proc/self/fd/" + std::to_string(fd), {"x"});
+            close(fd);
+            EXPECT_EQ(out.entries, (Strings{entry0, "x"}));
+        } else if (c.removed == WhileRunning) {
+            out = RunProbe(copy, {"remove", copy.string()});
+            EXPECT_FALSE(fs::exists(copy));
+            EXPECT_EQ(out.entries, (Strings{entry0, "remove", entry0}));
+        } else {
+            out = RunProbe(copy, {"x"});
+            EXPECT_EQ(out.entries, (Strings{entry0, "x"}));
+        }
+    }
+}
+
+// Started as `ld.so probe args`, the program gets its own path and arguments, not the loader's.
+TEST(ProgramArguments, AreTheProgramsWhenStartedThroughTheDynamicLoader) {
+    const std::string loader = Interpreter(kProbe);
+    if (loader.empty())
+        GTEST_SKIP() << "the probe is linked statically";
+    const ProbeOutput out = RunProbe(loader, {RelativeProbe(), "-Log", "a b"});
+    EXPECT_EQ(out.entries, (Strings{kProbe.string(), "-Log", "\"a b\""}));
+    EXPECT_EQ(out.switches, Strings{"Log"});
+}
+
+// In a sandbox without /proc the arguments still arrive, and the program's path with them.
+TEST(ProgramArguments, ArriveWithoutProc) {
+    const std::string unshare = UNSHARE;
+    if (unshare.empty())
+        GTEST_SKIP() << "no unshare program";
+    // A mount namespace of the child's own, where an empty folder covers /proc.
+    Strings sandbox{"--mount"};
+    if (geteuid() != 0)
+        sandbox.emplace_back("--map-root-user");
+    sandbox = Joined(sandbox, {"sh", "-c", "mount -t tmpfs none /proc && exec \"$@\"", "sh"});
+    const ProcessResult hidden =
+        RunProcess(unshare, Joined(sandbox, {"test", "!", "-e", "/proc/self"}));
+    if (hidden.exitCode != 0)
+        GTEST_SKIP() << "cannot hide /proc: " << hidden.err;
+    const ProbeOutput out =
+        RunProbe(unshare, Joined(sandbox, {RelativeProbe(), "scrub", "a b", "-Log"}));
+    EXPECT_EQ(out.entries, (Strings{kProbe.string(), "scrub", "\"a b\"", "-Log"}));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <locale.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -223,6 +225,78 @@ TEST_F(Misuse, HandlerThatChangesTheListsCannotBreakTheWalk) {
     v.Execute_LINE("p Mode=1 User=2 Mode=3 -Src -Log");
     // matches were taken against the names as the walk found them
     EXPECT_EQ(names, (std::vector<std::string>{"Mode", "User", "Mode", "Src"}));
+}
+
+// The component keeps what it prepares from the watch lists and the locale between evaluations;
+// whatever changes in between is seen by the next evaluation.
+class LaterEvaluation : public testing::Test {
+protected:
+    void SetUp() override { log.Attach(v); }
+    void TearDown() override {
+        uselocale(LC_GLOBAL_LOCALE);
+        std::setlocale(LC_CTYPE, saved.c_str());
+    }
+    std::vector<Event> Evaluate(const std::string& Line) {
+        log.events.clear();
+        v.Execute_LINE(Line);
+        return log.events;
+    }
+    TVeltor v;
+    EventLog log;
+    std::string saved = std::setlocale(LC_CTYPE, nullptr);
+};
+
+TEST_F(LaterEvaluation, SeesWatchNamesChangedInPlace) {
+    v.ParamWatch = {"Mode", "User"};
+    EXPECT_EQ(Evaluate("p mode=1 user"),
+              (std::vector<Event>{{'P', false, "Mode", "1"}, {'P', false, "User", ""}}));
+    v.ParamWatch[0] = "mode"; // same size, same upper case
+    v.ParamWatch[1] = "Usex";
+    EXPECT_EQ(Evaluate("p mode=1 user"), (std::vector<Event>{{'P', true, "mode", "1"}}));
+    v.ParamWatch.push_back("USER");
+    EXPECT_EQ(Evaluate("p mode=1 user"),
+              (std::vector<Event>{{'P', true, "mode", "1"}, {'P', false, "USER", ""}}));
+}
+
+TEST_F(LaterEvaluation, SeesALocaleSetBySetlocale) {
+    v.ParamWatch = {"é"};
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(Evaluate("p É=1"), (std::vector<Event>{{'P', false, "é", "1"}}));
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+    EXPECT_TRUE(Evaluate("p É=1").empty()); // bytes above 0x7F stand for themselves
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(Evaluate("p É=1"), (std::vector<Event>{{'P', false, "é", "1"}}));
+}
+
+TEST_F(LaterEvaluation, SeesALocaleSetForTheThreadByUselocale) {
+    v.ParamWatch = {"é"};
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+    EXPECT_TRUE(Evaluate("p É").empty());
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    ASSERT_NE(utf8, nullptr);
+    uselocale(utf8);
+    EXPECT_EQ(Evaluate("p É"), (std::vector<Event>{{'P', false, "é", ""}}));
+    uselocale(LC_GLOBAL_LOCALE);
+    EXPECT_TRUE(Evaluate("p É").empty());
+    freelocale(utf8);
+}
+
+TEST_F(LaterEvaluation, SeesWhatAHandlerChangedButTheRunningEvaluationDoesNot) {
+    v.ParamWatch = {"Mode"};
+    v.SwitchWatch = {"Src"};
+    std::vector<Event> later;
+    v.OnParamMatch = [&](TVeltor* Sender, bool, std::string, std::string) {
+        Sender->SwitchWatch = {"Log"};
+        Sender->OnSwitchMatch = [&later](TVeltor*, bool CaseMatch, std::string Name,
+                                         std::string Reference) {
+            later.push_back({'S', CaseMatch, Name, Reference});
+        };
+    };
+    EXPECT_EQ(Evaluate("p Mode -Src -Log"), (std::vector<Event>{{'S', true, "Src", ""}}));
+    EXPECT_TRUE(later.empty());
+    v.OnParamMatch = nullptr;
+    v.Execute_LINE("p Mode -Src -Log");
+    EXPECT_EQ(later, (std::vector<Event>{{'S', true, "Log", ""}}));
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "PreparedWatch.h"
+
 #include <watcher/Types.h>
 
+#include <cstdint>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace watcher {
 
@@ -10,13 +15,31 @@ namespace watcher {
 using MatchEvent = TParamMatch;
 static_assert(std::is_same_v<TParamMatch, TSwitchMatch>);
 
+// What a walk works in besides the prepared names. The component keeps it, so that the next walk
+// writes over it instead of allocating anew, which would cost more than a short line's matching
+// (`BM_Execute_LINE/64`).
+struct WalkRoom {
+    // The head of the item being matched: its characters' upper-case codes and where each ends.
+    std::u32string upper;
+    std::vector<std::size_t> ends;
+    // The names the item may match, and those it does.
+    std::vector<std::uint32_t> candidates;
+    struct Match {
+        std::uint32_t name;
+        bool caseMatch;
+        std::size_t referenceStart;
+        std::size_t referenceLength;
+    };
+    std::vector<Match> matches;
+    std::string itemCopy;
+};
+
 // Raises `Event` for every pair of a found item and a watched name that matches, found items in
-// order and, within each, watched names in order. An item matches a name when it equals the name,
-// or when it is the name, `=` (tried first) or `:`, and at least one character of Reference; each
-// test is made with exact case first and then with case ignored in the current locale. A Reference
-// holds at most 255 characters. A handler that changes the lists cannot make the walk read outside
-// them: the names are taken as they stood when the walk began.
-void MatchWatch(TVeltor* Sender, const TStringList& Found, const TStringList& Watch,
-                MatchEvent Event);
+// order and, within each, watched names in watch-list order. An item matches a name when it is the
+// name, or the name, `=` (tried first) or `:`, and at least one character of Reference; each test
+// is made with exact case first and then with case ignored. A Reference holds at most 255
+// characters. The names are those `Watch` was last prepared with.
+void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& Watch,
+                WalkRoom& Room, const MatchEvent& Event);
 
 } // namespace watcher

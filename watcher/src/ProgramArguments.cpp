@@ -2,26 +2,114 @@
 
 #include <watcher/Arguments.h>
 
+#include <link.h>
+#include <sys/auxv.h>
+
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 namespace watcher {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-// The kernel keeps the arguments it delivered, each ended by a NUL byte, in this file.
-std::string ReadCommandLine() {
-    std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+// The arguments live in memory that belongs to `main`, which may cut them up with strtok,
+// overwrite a password or let a toolkit take its own options out; /proc/self/cmdline shows that
+// memory as it is now, and not at all where /proc is not mounted. So the library copies them
+// before `main` runs: glibc calls each function in .init_array with argc, argv and envp, in a
+// program and in a shared library alike, and hands a program started as `ld.so prog args` its
+// own argv. The executable's path is taken at that moment too, before the file can be removed or
+// the current folder changed. All of this sits next to ProgramArguments() because a static
+// library links only the object files that something uses.
+constinit std::optional<TStringList> received;
+
+// `ld.so prog args`: the kernel ran the loader as the program and so loaded no interpreter, though
+// the program asks for one. /proc/self/exe and the kernel's file name then name the loader.
+bool StartedThroughLoader() {
+    if (getauxval(AT_BASE) != 0)
+        return false;
+    bool wantsInterpreter = false;
+    // The first object visited is the program itself.
+    dl_iterate_phdr(
+        [](dl_phdr_info* program, std::size_t, void* found) {
+            for (ElfW(Half) i = 0; i < program->dlpi_phnum; ++i)
+                if (program->dlpi_phdr[i].p_type == PT_INTERP)
+                    *static_cast<bool*>(found) = true;
+            return 1;
+        },
+        &wantsInterpreter);
+    return wantsInterpreter;
 }
 
-} // namespace
+// A name the program's file was opened by, made absolute against the current folder and with its
+// links resolved as far as the file still exists.
+std::string FullPath(const char* name) {
+    if (name == nullptr || *name == '\0')
+        return {};
+    std::error_code error;
+    const fs::path path = fs::absolute(name, error);
+    if (error)
+        return name;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    return (error ? path : resolved).string();
+}
 
-TStringList ProgramArguments() {
-    const std::string commandLine = ReadCommandLine();
+// The executable as the kernel links it, or nothing where /proc cannot be read.
+std::optional<std::string> LinkedExecutable() {
+    constexpr const char* link = "/proc/self/exe";
+    std::error_code error;
+    std::string path = fs::read_symlink(link, error).string();
+    if (error)
+        return std::nullopt;
+    // The kernel appends this mark to the name of a file removed since the program was started. A
+    // file may carry the same text in its real name; that name then still leads to the running
+    // file, so the mark is taken off only when the name leads elsewhere or nowhere.
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted) && !fs::equivalent(path, link, error))
+        path.resize(path.size() - deleted.size());
+    return path;
+}
+
+// Entry 0: where the program's file is, not the word it was started by.
+std::string ExecutablePath(const char* programName) {
+    // The loader opened the program by the name it passes on as argv[0].
+    if (StartedThroughLoader())
+        return FullPath(programName);
+    if (std::optional<std::string> linked = LinkedExecutable())
+        return *std::move(linked);
+    // Without /proc: the name the kernel was asked to run, against the folder it was run in;
+    // argv[0] may be any word the starting program chose.
+    return FullPath(std::bit_cast<const char*>(getauxval(AT_EXECFN)));
+}
+
+#if defined(__GLIBC__)
+// Other C libraries call the functions in .init_array without arguments.
+void Capture(int argc, char** argv, char** /*environment*/) noexcept {
+    try {
+        TStringList arguments{ExecutablePath(argc > 0 ? argv[0] : nullptr)};
+        if (argc > 1)
+            arguments.insert(arguments.end(), argv + 1, argv + argc);
+        received = std::move(arguments);
+    } catch (...) {
+        // Without room for the copy, ProgramArguments() reads what /proc still shows.
+        received.reset();
+    }
+}
+
+[[gnu::section(".init_array"), gnu::used]] void (*capture)(int, char**, char**) = Capture;
+#endif
+
+// The kernel keeps the argument memory, each argument ended by a NUL byte, in this file.
+TStringList ReadCommandLine() {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string commandLine{std::istreambuf_iterator<char>(file),
+                                  std::istreambuf_iterator<char>()};
     TStringList arguments;
     for (std::size_t start = 0; start < commandLine.size();) {
         std::size_t end = commandLine.find('\0', start);
@@ -30,16 +118,18 @@ TStringList ProgramArguments() {
         arguments.emplace_back(commandLine, start, end - start);
         start = end + 1;
     }
+    return arguments;
+}
 
-    // Index 0 is the executable as the system knows it, not the word the program was started by.
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        if (arguments.empty())
-            arguments.emplace_back();
-        arguments.front() = executable.string();
-    }
+} // namespace
 
+TStringList ProgramArguments() {
+    if (received)
+        return ArgumentEntries(*received);
+    TStringList arguments = ReadCommandLine();
+    if (arguments.empty())
+        arguments.emplace_back();
+    arguments.front() = ExecutablePath(arguments.front().c_str());
     return ArgumentEntries(arguments);
 }
 

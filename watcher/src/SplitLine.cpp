@@ -37,6 +37,12 @@ void AddWord(std::string_view Word, ReusedList& Words) {
     Words.Add(Word);
 }
 
+// The line is read 64 bytes at a time as masks of one bit per byte (LineBlocks.h): first the quotes
+// and the blanks and tabs; from the quotes, every byte that lies inside quotes; from those, the
+// separators that count, outside quotes; from the separators, the changes from separator to text
+// and back, which are where words begin and end. Only the words are then visited, not every byte,
+// which is what keeps the splitter well ahead of a byte-by-byte splitter such as Boost's
+// split_unix (`BM_SplitLine` beside `BM_Peer_split_unix`).
 void Split(std::string_view Line, TStringList& Entries) {
     ReusedList words(Entries);
     const auto* const data = reinterpret_cast<const unsigned char*>(Line.data());

@@ -2,6 +2,7 @@
 
 #include "ClassifyEntries.h"
 #include "MatchWatch.h"
+#include "PreparedWatch.h"
 #include "ProgramArguments.h"
 #include "SplitLine.h"
 
@@ -9,7 +10,16 @@
 
 namespace watcher {
 
-TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner) {}
+// The watch lists as matching last prepared them, kept for the evaluations that follow.
+struct TVeltor::Prepared {
+    PreparedWatch params;
+    PreparedWatch switches;
+    WalkRoom room;
+};
+
+TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner), prepared_(std::make_unique<Prepared>()) {}
+
+TVeltor::~TVeltor() = default;
 
 const TStringList& TVeltor::FoundParams() const {
     return foundParams_;
@@ -54,10 +64,19 @@ void TVeltor::Evaluate() {
     }
     // Written over the last evaluation's items, whose storage a line parsed again can reuse.
     ClassifyEntries(ParamString, foundParams_, foundSwitches_);
-    if (OnParamMatch)
-        MatchWatch(this, foundParams_, ParamWatch, OnParamMatch);
-    if (OnSwitchMatch)
-        MatchWatch(this, foundSwitches_, SwitchWatch, OnSwitchMatch);
+    // The handlers and watch lists as they are now serve the whole evaluation, whatever a handler
+    // changes: the copies keep a rebound handler alive while it runs, and the names are prepared
+    // before the first handler can touch them.
+    const TParamMatch onParamMatch = OnParamMatch;
+    const TSwitchMatch onSwitchMatch = OnSwitchMatch;
+    if (onParamMatch)
+        prepared_->params.Prepare(ParamWatch);
+    if (onSwitchMatch)
+        prepared_->switches.Prepare(SwitchWatch);
+    if (onParamMatch)
+        MatchWatch(this, foundParams_, prepared_->params, prepared_->room, onParamMatch);
+    if (onSwitchMatch)
+        MatchWatch(this, foundSwitches_, prepared_->switches, prepared_->room, onSwitchMatch);
 }
 
 } // namespace watcher

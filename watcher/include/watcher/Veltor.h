@@ -3,10 +3,23 @@
 // TVeltor watches a command line: it breaks the line into entries, sorts them into parameters and
 // switches, and raises an event for every found item that is a watched name, or a watched name
 // followed by `=` or `:` and a sub-value, the Reference.
+//
+// What a user must know:
+// - Case is ignored as the C library's locale (its LC_CTYPE, whether set by `setlocale` or by the
+//   calling thread's `uselocale`) has it at the time of each evaluation.
+// - A component is used by one thread at a time; different components may be used by different
+//   threads at once.
+// - Handlers run inside the evaluation that raised their events. What a handler does to the watch
+//   lists, to `ParamString` or to the events takes effect from the next evaluation on: a handler
+//   that rebinds an event does not change the handler of the evaluation that is running.
+// - A handler must not destroy the component that raised its event, nor start another evaluation
+//   of it (that throws std::logic_error); an exception from a handler ends the evaluation there,
+//   and the found lists keep what was classified.
 
 #include <watcher/Component.h>
 #include <watcher/Types.h>
 
+#include <memory>
 #include <string_view>
 
 namespace watcher {
@@ -15,6 +28,7 @@ class TVeltor : public TComponent {
 public:
     // Empty lists, no handlers, `useProgramParams` true; nothing is evaluated yet.
     explicit TVeltor(TComponent* Owner = nullptr);
+    ~TVeltor() override;
 
     // Names of parameters to watch for.
     TStringList ParamWatch;
@@ -47,6 +61,8 @@ private:
     void Evaluate();
     void RefuseReentry() const;
 
+    struct Prepared;
+    std::unique_ptr<Prepared> prepared_;
     TStringList foundParams_;
     TStringList foundSwitches_;
     bool evaluating_ = false;

@@ -1,0 +1,68 @@
+#include "LocaleUpper.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <langinfo.h>
+
+namespace watcher {
+
+namespace {
+
+// Codes above every wide character, so that a byte standing for itself equals only itself.
+constexpr char32_t kUndecodedByte = 0x80000000u;
+
+// The name of the LC_CTYPE locale in force for the calling thread. It names the tables that
+// decoding and upper-casing read, so an unchanged name means unchanged results.
+const char* CurrentName() {
+    return nl_langinfo(_NL_LOCALE_NAME(LC_CTYPE));
+}
+
+} // namespace
+
+LocaleUpper::LocaleUpper() : name_(CurrentName()), singleByte_(MB_CUR_MAX == 1) {
+    for (unsigned byte = 0; byte < byteUpper_.size(); ++byte) {
+        const std::wint_t wide =
+            IsWhole(static_cast<char>(byte)) ? std::btowc(static_cast<int>(byte)) : WEOF;
+        byteUpper_[byte] =
+            wide == WEOF ? kUndecodedByte | byte : static_cast<char32_t>(std::towupper(wide));
+    }
+}
+
+bool LocaleUpper::StillInForce() const {
+    return std::strcmp(CurrentName(), name_.c_str()) == 0;
+}
+
+LocaleUpper::Character LocaleUpper::Decode(std::string_view Text) const {
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    const std::size_t length = std::mbrtowc(&wide, Text.data(), Text.size(), &state);
+    // Not a character (-1), cut short by the end of the text (-2), or a NUL (0).
+    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
+        length == 0)
+        return {kUndecodedByte | static_cast<unsigned char>(Text.front()), 1};
+    return {static_cast<char32_t>(std::towupper(static_cast<std::wint_t>(wide))), length};
+}
+
+std::u32string LocaleUpper::UpperText(std::string_view Text) const {
+    std::u32string codes;
+    while (!Text.empty()) {
+        const Character c = First(Text);
+        codes += c.upper;
+        Text.remove_prefix(c.bytes);
+    }
+    return codes;
+}
+
+std::size_t LocaleUpper::BytesOf(std::string_view Text, std::size_t Count) const {
+    // Every character takes at least one byte, so a text no longer than `Count` bytes is all in.
+    if (Text.size() <= Count)
+        return Text.size();
+    std::size_t bytes = 0;
+    for (std::size_t n = 0; n < Count && bytes < Text.size(); ++n)
+        bytes += First(Text.substr(bytes)).bytes;
+    return bytes;
+}
+
+} // namespace watcher

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace watcher {
+
+// Upper-cases texts as the C library's locale in force for the calling thread does (its LC_CTYPE,
+// whether set by `setlocale` or by `uselocale`). A text is read as that locale's characters: a
+// multi-byte sequence is one character, and a byte that does not decode is one character that
+// stands for itself. Each character is known by the code of its upper case, so two texts are equal
+// ignoring case when their codes are.
+class LocaleUpper {
+public:
+    // Reads the locale in force now.
+    LocaleUpper();
+
+    // Whether the locale in force now is still the one this was made in.
+    bool StillInForce() const;
+
+    struct Character {
+        char32_t upper;
+        std::size_t bytes;
+    };
+
+    // The first character of `Text`, which must not be empty.
+    Character First(std::string_view Text) const {
+        if (IsWhole(Text.front()))
+            return {Upper(Text.front()), 1};
+        return Decode(Text);
+    }
+
+    // Whether `Byte` is a character of its own, whatever follows it. Bytes below 0x80 are in every
+    // encoding the C library offers; in a single-byte locale every byte is.
+    bool IsWhole(char Byte) const { return static_cast<unsigned char>(Byte) < 0x80 || singleByte_; }
+
+    // The upper-case code of a byte that is a character of its own, such as a separator.
+    char32_t Upper(char Byte) const { return byteUpper_[static_cast<unsigned char>(Byte)]; }
+
+    // The codes of all the characters of `Text`.
+    std::u32string UpperText(std::string_view Text) const;
+
+    // The number of bytes taken by the first `Count` characters of `Text` (all when fewer).
+    std::size_t BytesOf(std::string_view Text, std::size_t Count) const;
+
+private:
+    Character Decode(std::string_view Text) const;
+
+    std::string name_;
+    bool singleByte_;
+    std::array<char32_t, 256> byteUpper_{};
+};
+
+} // namespace watcher

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "LocaleUpper.h"
+
+#include <watcher/Types.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace watcher {
+
+// A watch list made ready for matching: its names upper-cased in the locale in force, and an index
+// of them by that upper-cased text. Every way to match a name, exact or with case ignored, needs
+// the whole item, or its head before a separator, to upper-case to the name's text, so one look-up
+// per such stretch finds every name the item can match, however many names there are
+// (`BM_ManyWatchedNames` in bench/LineBench.cpp).
+//
+// Preparing costs more than matching a short line, so it is kept and only made again when the
+// list's names or the locale have changed since (`BM_Execute_LINE/64`).
+class PreparedWatch {
+public:
+    struct Name {
+        std::string text;
+        std::u32string upper;
+    };
+
+    // Makes `Watch` ready in the locale in force, unless the last preparation still holds. The
+    // names are copied, so a handler that changes the list changes nothing until the next call.
+    void Prepare(const TStringList& Watch);
+
+    const std::vector<Name>& Names() const { return names_; }
+    const LocaleUpper& Locale() const { return *locale_; }
+    // The most characters any name has.
+    std::size_t Longest() const { return longest_; }
+
+    // False when no name can match an item that begins as `Item` does: a test made before
+    // anything of the item is upper-cased.
+    bool MayMatch(std::string_view Item) const {
+        return Item.empty() ? hasLength_[0] : mayBegin_[static_cast<unsigned char>(Item.front())];
+    }
+
+    // The names, as indexes in watch-list order, whose upper-cased text is `Upper`; a few more
+    // when hashes collide.
+    std::span<const std::uint32_t> WithUpper(std::u32string_view Upper) const {
+        // Most stretches of an item are ruled out by their length alone, before any hashing.
+        if (Upper.size() >= hasLength_.size() || !hasLength_[Upper.size()])
+            return {};
+        const std::uint64_t key = Key(Upper);
+        for (std::size_t slot = key & slotMask_; slots_[slot].count != 0;
+             slot = (slot + 1) & slotMask_)
+            if (slots_[slot].key == key)
+                return {indexes_.data() + slots_[slot].begin, slots_[slot].count};
+        return {};
+    }
+
+private:
+    // A hash of an upper-cased text and its length: names whose keys collide share their entry,
+    // and matching tells them apart.
+    static std::uint64_t Key(std::u32string_view Upper) {
+        std::uint64_t hash = 0xcbf29ce484222325u;
+        for (const char32_t code : Upper)
+            hash = (hash ^ code) * 0x100000001b3u;
+        // The length is mixed in, so that no name is found by a stretch of another length; the
+        // last multiplication spreads every bit into the low ones that pick a slot.
+        return (hash ^ Upper.size()) * 0x9e3779b97f4a7c15u >> 7;
+    }
+
+    void Index();
+
+    std::optional<LocaleUpper> locale_;
+    std::vector<Name> names_;
+    std::size_t longest_ = 0;
+    // Which lengths, in characters, some name has.
+    std::vector<bool> hasLength_;
+    // An open-addressed table of keys, at most half full; each key's names lie together in
+    // `indexes_`. An empty slot has no names.
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t begin = 0;
+        std::uint32_t count = 0;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(1);
+    std::size_t slotMask_ = 0;
+    std::vector<std::uint32_t> indexes_;
+    std::array<bool, 256> mayBegin_{};
+};
+
+} // namespace watcher
