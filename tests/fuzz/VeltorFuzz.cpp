@@ -34,6 +34,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <locale.h>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -96,6 +97,22 @@ void UseLocale(const char* Locale) {
         std::abort();
     }
     current = Locale;
+}
+
+const char* OtherLocale(const char* Locale) {
+    return std::strcmp(Locale, "C") == 0 ? "C.UTF-8" : "C";
+}
+
+// The locale of that name, made once, for `uselocale`.
+locale_t ThreadLocale(const char* Locale) {
+    static const locale_t plain = newlocale(LC_CTYPE_MASK, "C", nullptr);
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    const locale_t chosen = std::strcmp(Locale, "C") == 0 ? plain : utf8;
+    if (chosen == nullptr) {
+        std::fprintf(stderr, "the %s locale is missing\n", Locale);
+        std::abort();
+    }
+    return chosen;
 }
 
 // Calls `Each` with the bytes of every character of `Text` and, when they decode, its code.
@@ -261,20 +278,25 @@ void PrintOutcome(const char* Title, const Outcome& O) {
 }
 
 // Stops the run with both outcomes side by side when the component parts from the rules.
-void Expect(const Outcome& Component, const Outcome& Rules, const char* Evaluation,
-            const Input& In) {
+void Expect(const Outcome& Component, const Outcome& Rules, const std::string& Evaluation,
+            const char* Locale, const rules::Watching& Watch) {
     if (Component == Rules)
         return;
-    std::fprintf(stderr, "\nThe component parts from the rules: %s, locale %s\n", Evaluation,
-                 In.locale);
-    PrintTexts("ParamWatch", In.watch.paramWatch);
-    PrintTexts("SwitchWatch", In.watch.switchWatch);
+    std::fprintf(stderr, "\nThe component parts from the rules: %s, locale %s\n",
+                 Evaluation.c_str(), Locale);
+    PrintTexts("ParamWatch", Watch.paramWatch);
+    PrintTexts("SwitchWatch", Watch.switchWatch);
     std::fprintf(stderr, "  OnParamMatch %s, OnSwitchMatch %s\n",
-                 In.watch.paramEvent ? "assigned" : "unassigned",
-                 In.watch.switchEvent ? "assigned" : "unassigned");
+                 Watch.paramEvent ? "assigned" : "unassigned",
+                 Watch.switchEvent ? "assigned" : "unassigned");
     PrintOutcome("the component gave", Component);
     PrintOutcome("the rules give", Rules);
     std::abort();
+}
+
+void Expect(const Outcome& Component, const Outcome& Rules, const std::string& Evaluation,
+            const Input& In) {
+    Expect(Component, Rules, Evaluation, In.locale, In.watch);
 }
 
 // The first of the longest entries: the one most likely to hold blanks, tabs and quotes.
@@ -392,13 +414,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const Outcome line = rules::ExecuteLine(in.line, in.watch);
     Expect(Collect(v, std::move(events)), line, "the line", in);
 
+    // Watch lists changed between evaluations count from the next one on: here each is reversed,
+    // which changes the order of an item's events.
     events.clear();
+    rules::Watching reversed = in.watch;
+    std::reverse(reversed.paramWatch.begin(), reversed.paramWatch.end());
+    std::reverse(reversed.switchWatch.begin(), reversed.switchWatch.end());
+    v.ParamWatch = reversed.paramWatch;
+    v.SwitchWatch = reversed.switchWatch;
     const TStringList stored = StoredEntries(in.line, in.delimiter);
     v.ParamString = stored;
     v.useProgramParams = false;
     v.SettingsLoaded();
-    Expect(Collect(v, std::move(events)), rules::Evaluate(stored, in.watch),
-           "stored entries, the line parted at the delimiter", in);
+    Expect(Collect(v, std::move(events)), rules::Evaluate(stored, reversed),
+           "stored entries, the line parted at the delimiter, watch lists reversed", in.locale,
+           reversed);
+    v.ParamWatch = in.watch.paramWatch;
+    v.SwitchWatch = in.watch.switchWatch;
 
     // The line viewed in the component's own entry, which splitting it replaces.
     events.clear();
@@ -407,6 +439,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     v.Execute_LINE(v.ParamString[k]);
     Expect(Collect(v, std::move(events)), rules::ExecuteLine(copy, in.watch),
            "the longest stored entry as a line, viewed in ParamString", in);
+
+    // Each evaluation reads the locale in force as it starts, here the other one, set for this
+    // thread alone.
+    events.clear();
+    const char* other = OtherLocale(in.locale);
+    const locale_t global = uselocale(ThreadLocale(other));
+    v.Execute_LINE(in.line);
+    const Outcome inOther = rules::ExecuteLine(in.line, in.watch);
+    uselocale(global);
+    Expect(Collect(v, std::move(events)), inOther,
+           "the line once more, in the other locale set by uselocale", other, in.watch);
 
     events.clear();
     v.Execute_LINE(in.line);
