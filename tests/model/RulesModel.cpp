@@ -96,6 +96,9 @@ bool HeadEqualsIgnoringCase(const Read& Item, const Read& Name, const Character&
     return EqualIgnoringCase(Item.characters[Name.characters.size()], Separator);
 }
 
+// The rule's steps in the order they are tried; the first that holds decides: the whole item,
+// exact and then ignoring case; the length guard; the name and `=`, then the name and `:`, each
+// exact and then ignoring case.
 std::optional<Event> Match(char Kind, const Read& Name, const Read& Item) {
     if (Item.text == Name.text)
         return Event{Kind, true, Name.text, ""};
