@@ -10,7 +10,8 @@
 //               give options 0 to 15 in C.UTF-8, the letters @A to O the same in C
 //                 1  OnParamMatch stays unassigned
 //                 2  OnSwitchMatch stays unassigned
-//                 4  each watch list also gets the names found in the line, every name in swapped
+//                 4  each watch list also gets the names found in the line (an item up to its first
+//                    and up to its last separator, or the whole item), every name in swapped
 //                    case and, where that differs, with one byte per character; then all of these
 //                    once more, and an empty name
 //                 8  two more evaluations: with a handler that throws half-way through, and with
@@ -169,9 +170,15 @@ std::string OneBytePerCharacter(std::string_view Text) {
     return out;
 }
 
-// What a watched name would be for a found item: the item up to its first separator.
-std::string NameIn(const std::string& Item) {
-    return Item.substr(0, Item.find_first_of("=:"));
+// The names a found item would match with a Reference: the item up to its first separator, and up
+// to its last, a name that holds a separator itself.
+TStringList NamesIn(const std::string& Item) {
+    const std::size_t first = Item.find_first_of("=:");
+    const std::size_t last = Item.find_last_of("=:");
+    TStringList names{Item.substr(0, first)};
+    if (last != first)
+        names.push_back(Item.substr(0, last));
+    return names;
 }
 
 // Names that the found items match, so that matches happen whatever the given names: each in
@@ -181,8 +188,10 @@ void AddVariants(TStringList& Watch, const TStringList& Found) {
     // A few found items are enough to aim at; every name costs a comparison with every item.
     constexpr std::size_t kAimedAt = 8;
     TStringList names = Watch;
-    for (std::size_t i = 0; i < Found.size() && i < kAimedAt; ++i)
-        names.push_back(NameIn(Found[i]));
+    for (std::size_t i = 0; i < Found.size() && i < kAimedAt; ++i) {
+        const TStringList in = NamesIn(Found[i]);
+        names.insert(names.end(), in.begin(), in.end());
+    }
     const std::size_t count = names.size();
     for (std::size_t n = 0; n < count; ++n)
         names.push_back(SwapCase(names[n]));
