@@ -102,9 +102,10 @@ void FindCandidates(const ItemHead& Item, const PreparedWatch& Watch,
     };
     if (Item.Complete())
         take(upper.size());
-    const LocaleUpper& locale = Watch.Locale();
+    const char32_t equals = Watch.Locale().Upper(kSeparators[0]);
+    const char32_t colon = Watch.Locale().Upper(kSeparators[1]);
     for (std::size_t at = 0; at + 1 < upper.size(); ++at)
-        if (upper[at] == locale.Upper(kSeparators[0]) || upper[at] == locale.Upper(kSeparators[1]))
+        if (upper[at] == equals || upper[at] == colon)
             take(at);
     // Each stretch gives its names in watch-list order, and a name, having one length, is given by
     // one stretch at most.
