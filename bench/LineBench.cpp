@@ -4,6 +4,7 @@
 // keeps after one huge line.
 
 #include "ClassifyEntries.h"
+#include "SampleLines.h"
 #include "SplitLine.h"
 #include <watcher/Veltor.h>
 
@@ -11,14 +12,12 @@
 #include <boost/program_options/parsers.hpp>
 
 #include <algorithm>
-#include <array>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
 #include <string>
-#include <string_view>
 #include <sys/resource.h>
 #include <utility>
 #include <vector>
@@ -27,65 +26,6 @@ using watcher::TStringList;
 using watcher::TVeltor;
 
 namespace {
-
-// What people type: watched names with both separators and in other cases, names nobody watches,
-// switches of both kinds, quoted groups, and text outside ASCII so that matching decodes it. Half
-// of them match a name of the window's watch lists.
-constexpr std::array<std::string_view, 30> kEntries = {
-    "Mode=Quest",
-    "mode:binary",
-    "Order=42",
-    "User=admin",
-    "USER:guest",
-    "Password:MOXI",
-    "Users=all",
-    R"(Message="hello world")",
-    R"("Message=two  words")",
-    R"(Original:C:\LIB\WYV\JAP.EXE)",
-    "from=alice@example.org",
-    R"(TO:C:\Lib\WYX\TEST.EXE)",
-    "to=Zoë",
-    "Größe=äöü",
-    "-Src",
-    "/Dst",
-    "-log",
-    "-Source:/tmp/in",
-    R"("-Dst=/tmp/out dir")",
-    R"("DO IT ALL")",
-    "\"a quoted\tgroup with a tab\"",
-    "report.txt",
-    "--verbose",
-    "/Debug",
-    "LST",
-    "SRC",
-    "Modes=none",
-    "x=1",
-    "Name:value",
-    "Ordering",
-};
-constexpr std::array<std::string_view, 6> kGaps = {" ", "  ", "\t", " \t ", "\t\t", "    "};
-
-// A line of exactly `Size` bytes, the same on every machine for the same `Seed`: the sequence comes
-// from the fixed arithmetic below rather than from a library's distributions, which may differ.
-std::string MakeLine(std::size_t Size, std::uint32_t Seed) {
-    std::uint32_t state = Seed;
-    auto next = [&state](std::size_t n) {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<std::size_t>(state >> 8) % n;
-    };
-    std::string line = "FIRST.EXE";
-    for (;;) {
-        const std::string_view gap = kGaps[next(kGaps.size())];
-        const std::string_view entry = kEntries[next(kEntries.size())];
-        if (line.size() + gap.size() + entry.size() > Size)
-            break;
-        line += gap;
-        line += entry;
-    }
-    // Trailing blanks make up the exact size without cutting an entry, so no quote is left open.
-    line.resize(Size, ' ');
-    return line;
-}
 
 // Distinct lines of one size, taken in turn by the iterations. One short line parsed over and over
 // lets the processor learn its every branch by heart, which makes the short sizes look faster than

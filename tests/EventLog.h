@@ -1,25 +1,13 @@
 #pragma once
 
+#include "Event.h"
+
 #include <watcher/Veltor.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
-// What a handler was called with, so that tests compare whole sequences of events.
-struct Event {
-    char kind; // 'P' parameter, 'S' switch
-    bool caseMatch;
-    std::string name;
-    std::string reference;
-    bool operator==(const Event&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Event& e) {
-    return out << e.kind << '(' << (e.caseMatch ? "True" : "False") << ", " << e.name << ", ["
-               << e.reference << "])";
-}
-
+// Records the events of a component in the order they arrive, and whether any came from another.
 struct EventLog {
     std::vector<Event> events;
     watcher::TVeltor* sender = nullptr;

@@ -56,6 +56,9 @@ TEST_F(InLocale, UndecodableBytesStandForThemselves) {
     EXPECT_EQ(Match("Mode=" + std::string(300, '\xff'), "mode"),
               (std::vector<Event>{{'P', false, "mode", std::string(255, '\xff')}}));
     EXPECT_TRUE(Match("\xC3\xA9", "\xE9").empty()); // é is not the Latin-1 byte for é
+    // nor is a lone byte that holds the code of É, é's upper case
+    EXPECT_TRUE(Match("\xC9", "é").empty());
+    EXPECT_TRUE(Match("\xC9=x", "É").empty());
     EXPECT_EQ(Match("\xE9", "\xE9"), (std::vector<Event>{{'P', true, "\xE9", ""}}));
     // a lead byte without its continuation is one character, then the separator follows
     EXPECT_EQ(Match("A\xC3=\xE2\x82", "a\xC3"),

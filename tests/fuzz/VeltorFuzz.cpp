@@ -1,82 +1,83 @@
-// Feeds arbitrary bytes to the component as a line and two watch lists and checks what has to hold
-// for every input, whatever the matching found: events name watched names and come from found
-// items, References are whole characters after a separator, nothing exact is lost, and nothing
-// depends on what ran before.
+// Holds the component against a plain statement of its rules (tests/model/RulesModel.h): for
+// arbitrary bytes, every evaluation must leave the ParamString, the found lists and the events,
+// in order and with their arguments, that the rules give. Each input is evaluated as a line, as
+// stored entries, and as a view of one of the component's own entries, one after the other on the
+// same component, so that nothing of an earlier evaluation may show in a later one; and, when
+// asked, with a handler that throws half-way through and with handlers that misuse the component.
 //
 // The input is laid out so that a seed file stays readable in an editor:
-//   byte 0      options, in its low four bits (the digits and :;<=>? give 0 to 15):
+//   byte 0      options, in its low four bits; bit 4 chooses the locale: the digits and :;<=>?
+//               give options 0 to 15 in C.UTF-8, the letters @A to O the same in C
 //                 1  OnParamMatch stays unassigned
 //                 2  OnSwitchMatch stays unassigned
-//                 4  each watch list also gets the names found in the line, every name once more
-//                    in swapped case, a duplicate of every name and an empty name
-//                 8  one more evaluation, with a handler that throws half-way through
-//   byte 1      the delimiter that ends each watched name
+//                 4  each watch list also gets the names found in the line (an item up to its first
+//                    and up to its last separator, or the whole item), every name in swapped
+//                    case and, where that differs, with one byte per character; then all of these
+//                    once more, and an empty name
+//                 8  two more evaluations: with a handler that throws half-way through, and with
+//                    handlers that try to evaluate again and replace their watch lists
+//   byte 1      the delimiter that ends each watched name, and that parts the stored entries
 //   bytes 2, 3  how many ParamWatch and SwitchWatch names follow, modulo 16 (a digit is itself)
 //   then        the names, each ended by the delimiter, and the line: all bytes that are left
 #include <watcher/Veltor.h>
 
-#include "../EventLog.h"
+#include "../Event.h"
+#include "../model/RulesModel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <locale.h>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
+using rules::Outcome;
 using watcher::TStringList;
 using watcher::TVeltor;
 
-constexpr std::size_t kMaxReference = 255;
-
-[[noreturn]] void Violated(const char* what, int line) {
-    std::fprintf(stderr, "property violated (line %d): %s\n", line, what);
-    std::abort();
-}
-#define CHECK(condition)                                                                           \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            Violated(#condition, __LINE__);                                                        \
-    } while (false)
-
 struct Input {
-    bool paramEvent = true;
-    bool switchEvent = true;
+    const char* locale = "C.UTF-8";
+    char delimiter = '|';
+    rules::Watching watch;
     bool variants = false;
     bool throwing = false;
-    TStringList paramWatch;
-    TStringList switchWatch;
     std::string line;
 };
 
-Input Parse(const std::uint8_t* data, std::size_t size) {
+Input Parse(const std::uint8_t* Data, std::size_t Size) {
     Input in;
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
     if (bytes.size() < 4) {
         in.line = bytes;
         return in;
     }
     const auto options = static_cast<unsigned char>(bytes[0]);
-    in.paramEvent = !(options & 1);
-    in.switchEvent = !(options & 2);
+    in.watch.paramEvent = !(options & 1);
+    in.watch.switchEvent = !(options & 2);
     in.variants = options & 4;
     in.throwing = options & 8;
-    const char delimiter = bytes[1];
+    in.locale = (options & 16) ? "C.UTF-8" : "C";
+    in.delimiter = bytes[1];
     const std::size_t counts[2] = {static_cast<unsigned char>(bytes[2]) % 16u,
                                    static_cast<unsigned char>(bytes[3]) % 16u};
-    TStringList* lists[2] = {&in.paramWatch, &in.switchWatch};
+    TStringList* lists[2] = {&in.watch.paramWatch, &in.watch.switchWatch};
     std::size_t pos = 4;
     for (int l = 0; l < 2; ++l) {
         for (std::size_t n = 0; n < counts[l]; ++n) {
-            const std::size_t end = bytes.find(delimiter, pos);
+            const std::size_t end = bytes.find(in.delimiter, pos);
             if (end == std::string_view::npos)
                 break;
             lists[l]->emplace_back(bytes.substr(pos, end - pos));
@@ -87,39 +88,36 @@ Input Parse(const std::uint8_t* data, std::size_t size) {
     return in;
 }
 
-// The byte offsets at which the characters of `Text` end, read in the current locale: a sequence
-// that does not decode is a character of one byte.
-std::vector<std::size_t> CharacterEnds(std::string_view Text) {
-    std::vector<std::size_t> ends;
-    for (std::size_t pos = 0; pos < Text.size();) {
-        std::mbstate_t state{};
-        wchar_t wide = 0;
-        std::size_t length = std::mbrtowc(&wide, Text.data() + pos, Text.size() - pos, &state);
-        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
-            length == 0)
-            length = 1;
-        pos += length;
-        ends.push_back(pos);
+// The host picks the locale; the component and the rules read characters in whichever is set.
+void UseLocale(const char* Locale) {
+    static const char* current = nullptr;
+    if (current && std::strcmp(current, Locale) == 0)
+        return;
+    if (!std::setlocale(LC_CTYPE, Locale)) {
+        std::fprintf(stderr, "the %s locale is missing\n", Locale);
+        std::abort();
     }
-    return ends;
+    current = Locale;
 }
 
-bool Decodes(std::string_view Text) {
-    for (std::size_t pos = 0; pos < Text.size();) {
-        std::mbstate_t state{};
-        wchar_t wide = 0;
-        const std::size_t length =
-            std::mbrtowc(&wide, Text.data() + pos, Text.size() - pos, &state);
-        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2))
-            return false;
-        pos += length == 0 ? 1 : length;
-    }
-    return true;
+const char* OtherLocale(const char* Locale) {
+    return std::strcmp(Locale, "C") == 0 ? "C.UTF-8" : "C";
 }
 
-// Every character that has another case turned into it; bytes that do not decode stay.
-std::string SwapCase(std::string_view Text) {
-    std::string out;
+// The locale of that name, made once, for `uselocale`.
+locale_t ThreadLocale(const char* Locale) {
+    static const locale_t plain = newlocale(LC_CTYPE_MASK, "C", nullptr);
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    const locale_t chosen = std::strcmp(Locale, "C") == 0 ? plain : utf8;
+    if (chosen == nullptr) {
+        std::fprintf(stderr, "the %s locale is missing\n", Locale);
+        std::abort();
+    }
+    return chosen;
+}
+
+// Calls `Each` with the bytes of every character of `Text` and, when they decode, its code.
+template <typename Function> void ForEachCharacter(std::string_view Text, Function Each) {
     for (std::size_t pos = 0; pos < Text.size();) {
         std::mbstate_t state{};
         wchar_t wide = 0;
@@ -127,225 +125,348 @@ std::string SwapCase(std::string_view Text) {
             std::mbrtowc(&wide, Text.data() + pos, Text.size() - pos, &state);
         if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
             length == 0) {
-            out += Text[pos++];
+            Each(Text.substr(pos, 1), std::optional<std::wint_t>());
+            ++pos;
             continue;
         }
         // mbrtowc gives code points, which are never negative
-        const auto c = static_cast<std::wint_t>(static_cast<std::uint32_t>(wide));
-        const std::wint_t swapped = std::iswupper(c) ? std::towlower(c) : std::towupper(c);
-        char buffer[MB_LEN_MAX];
-        std::mbstate_t outState{};
-        const std::size_t written = std::wcrtomb(buffer, static_cast<wchar_t>(swapped), &outState);
-        if (written == static_cast<std::size_t>(-1))
-            out.append(Text.substr(pos, length));
-        else
-            out.append(buffer, written);
+        Each(Text.substr(pos, length), std::optional<std::wint_t>(static_cast<std::wint_t>(
+                                           static_cast<std::uint32_t>(wide))));
         pos += length;
     }
+}
+
+// Every character that has another case turned into it; bytes that do not decode stay.
+std::string SwapCase(std::string_view Text) {
+    std::string out;
+    ForEachCharacter(Text, [&out](std::string_view Bytes, std::optional<std::wint_t> Code) {
+        if (!Code) {
+            out += Bytes;
+            return;
+        }
+        const std::wint_t swapped =
+            std::iswupper(*Code) ? std::towlower(*Code) : std::towupper(*Code);
+        char buffer[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t written = std::wcrtomb(buffer, static_cast<wchar_t>(swapped), &state);
+        if (written == static_cast<std::size_t>(-1))
+            out += Bytes;
+        else
+            out.append(buffer, written);
+    });
     return out;
 }
 
-// What a watched name would be for a found item: the item up to its first separator.
-std::string NameIn(const std::string& Item) {
-    return Item.substr(0, Item.find_first_of("=:"));
+// Every character of a code below 256 written as that one byte, as Latin-1 spells it. In UTF-8
+// such a byte above 0x7F does not decode, and must not pass for the character, in either case.
+std::string OneBytePerCharacter(std::string_view Text) {
+    std::string out;
+    ForEachCharacter(Text, [&out](std::string_view Bytes, std::optional<std::wint_t> Code) {
+        if (Code && *Code < 256)
+            out += static_cast<char>(*Code);
+        else
+            out += Bytes;
+    });
+    return out;
 }
 
+// The names a found item would match with a Reference: the item up to its first separator, and up
+// to its last, a name that holds a separator itself.
+TStringList NamesIn(const std::string& Item) {
+    const std::size_t first = Item.find_first_of("=:");
+    const std::size_t last = Item.find_last_of("=:");
+    TStringList names{Item.substr(0, first)};
+    if (last != first)
+        names.push_back(Item.substr(0, last));
+    return names;
+}
+
+// Names that the found items match, so that matches happen whatever the given names: each in
+// both cases, and spelled with one byte per character where that differs; then all of them twice,
+// so that an item matches several names in an order that reads differently backwards.
 void AddVariants(TStringList& Watch, const TStringList& Found) {
     // A few found items are enough to aim at; every name costs a comparison with every item.
     constexpr std::size_t kAimedAt = 8;
     TStringList names = Watch;
-    for (std::size_t i = 0; i < Found.size() && i < kAimedAt; ++i)
-        names.push_back(NameIn(Found[i]));
-    const std::size_t count = names.size();
-    for (std::size_t n = 0; n < count; ++n) {
-        names.push_back(SwapCase(names[n]));
-        names.push_back(names[n]);
+    for (std::size_t i = 0; i < Found.size() && i < kAimedAt; ++i) {
+        const TStringList in = NamesIn(Found[i]);
+        names.insert(names.end(), in.begin(), in.end());
     }
+    const std::size_t count = names.size();
+    for (std::size_t n = 0; n < count; ++n)
+        names.push_back(SwapCase(names[n]));
+    for (std::size_t n = 0; n < 2 * count; ++n) {
+        std::string respelled = OneBytePerCharacter(names[n]);
+        if (respelled != names[n])
+            names.push_back(std::move(respelled));
+    }
+    const TStringList once = names;
+    names.insert(names.end(), once.begin(), once.end());
     names.emplace_back();
     Watch = std::move(names);
 }
 
-struct Result {
-    TStringList entries, params, switches;
-    std::vector<Event> events;
-    bool operator==(const Result&) const = default;
-};
+// The line parted at every delimiter, as ParamString would hold it from stored settings: entries
+// that the line splitter never gives, with blanks, tabs and quotes anywhere.
+TStringList StoredEntries(std::string_view Line, char Delimiter) {
+    TStringList entries;
+    for (std::size_t pos = 0;;) {
+        const std::size_t end = Line.find(Delimiter, pos);
+        entries.emplace_back(Line.substr(pos, end - pos));
+        if (end == std::string_view::npos)
+            return entries;
+        pos = end + 1;
+    }
+}
 
-void Attach(TVeltor& Veltor, const Input& In, std::vector<Event>& Events) {
-    auto handler = [&Events](char kind) {
-        return [&Events, kind](TVeltor*, bool CaseMatch, std::string Name, std::string Reference) {
+void Attach(TVeltor& Veltor, const rules::Watching& Watch, std::vector<Event>& Events) {
+    auto handler = [&Events, &Veltor](char kind) {
+        return [&Events, &Veltor, kind](TVeltor* Sender, bool CaseMatch, std::string Name,
+                                        std::string Reference) {
+            if (Sender != &Veltor) {
+                std::fprintf(stderr, "an event came with another component as its sender\n");
+                std::abort();
+            }
             Events.push_back({kind, CaseMatch, std::move(Name), std::move(Reference)});
         };
     };
     Veltor.OnParamMatch = nullptr;
     Veltor.OnSwitchMatch = nullptr;
-    if (In.paramEvent)
+    if (Watch.paramEvent)
         Veltor.OnParamMatch = handler('P');
-    if (In.switchEvent)
+    if (Watch.switchEvent)
         Veltor.OnSwitchMatch = handler('S');
 }
 
-Result Collect(const TVeltor& Veltor, std::vector<Event> Events) {
+Outcome Collect(const TVeltor& Veltor, std::vector<Event> Events) {
     return {Veltor.ParamString, Veltor.FoundParams(), Veltor.FoundSwitches(), std::move(Events)};
 }
 
-// Could `Item` have given `E`? Only what any correct match has to satisfy is asked.
-bool CouldGive(const std::string& Item, const Event& E) {
-    if (E.reference.empty()) {
-        // A whole-item match: the same text, or one that differs in case only.
-        if (E.caseMatch)
-            return Item == E.name;
-        return Item != E.name && CharacterEnds(Item).size() == CharacterEnds(E.name).size();
+// Texts as C string literals, so that a report can be pasted into a test.
+void PrintText(const std::string& Text) {
+    std::fputc('"', stderr);
+    bool afterHex = false;
+    for (const char c : Text) {
+        const auto byte = static_cast<unsigned char>(c);
+        // A hex escape would run on into a hex digit after it.
+        if (afterHex && std::isxdigit(byte))
+            std::fputs("\"\"", stderr);
+        afterHex = byte < 0x20 || byte >= 0x7F;
+        if (afterHex)
+            std::fprintf(stderr, "\\x%02X", byte);
+        else if (c == '"' || c == '\\')
+            std::fprintf(stderr, "\\%c", c);
+        else
+            std::fputc(c, stderr);
     }
-    // The Reference starts right after a separator and is made of whole characters of the rest
-    // of the item; it runs to the end of the item unless it was cut at the longest it may be.
-    for (std::size_t start = 1; start + E.reference.size() <= Item.size(); ++start) {
-        if (Item[start - 1] != '=' && Item[start - 1] != ':')
-            continue;
-        if (Item.compare(start, E.reference.size(), E.reference) != 0)
-            continue;
-        if (E.caseMatch && (start != E.name.size() + 1 || !Item.starts_with(E.name)))
-            continue;
-        const std::vector<std::size_t> rest = CharacterEnds(std::string_view(Item).substr(start));
-        const auto end = std::find(rest.begin(), rest.end(), E.reference.size());
-        if (end == rest.end())
-            continue;
-        const auto characters = static_cast<std::size_t>(end - rest.begin()) + 1;
-        const bool toTheEnd = start + E.reference.size() == Item.size();
-        if (toTheEnd ? characters <= kMaxReference : characters == kMaxReference)
-            return true;
-    }
-    return false;
+    std::fputc('"', stderr);
 }
 
-// The exact-case pairs of found item and name: each has to give an exact event, and no other
-// pair can.
-std::size_t ExactPairs(const TStringList& Found, const TStringList& Watch) {
-    std::size_t pairs = 0;
-    for (const std::string& item : Found) {
-        for (const std::string& name : Watch) {
-            const bool withReference = item.size() > name.size() + 1 && item.starts_with(name) &&
-                                       (item[name.size()] == '=' || item[name.size()] == ':');
-            pairs += item == name || withReference;
-        }
+void PrintTexts(const char* Title, const TStringList& Texts) {
+    std::fprintf(stderr, "  %s (%zu):", Title, Texts.size());
+    for (const std::string& text : Texts) {
+        std::fputc(' ', stderr);
+        PrintText(text);
     }
-    return pairs;
+    std::fputc('\n', stderr);
 }
 
-void CheckKind(const Result& R, char Kind, bool Assigned, const TStringList& Found,
-               const TStringList& Watch) {
-    std::size_t count = 0, exact = 0, item = 0;
-    for (const Event& e : R.events) {
-        if (e.kind != Kind)
-            continue;
-        ++count;
-        exact += e.caseMatch;
-        CHECK(std::find(Watch.begin(), Watch.end(), e.name) != Watch.end());
-        if (!e.reference.empty()) {
-            const std::size_t characters = CharacterEnds(e.reference).size();
-            CHECK(characters >= 1 && characters <= kMaxReference);
-        }
-        // Events come in the order of the found items, so each is given by the item of the event
-        // before it or by a later one.
-        while (item < Found.size() && !CouldGive(Found[item], e))
-            ++item;
-        CHECK(item < Found.size() && "an event that no found item, in walk order, can give");
+void PrintOutcome(const char* Title, const Outcome& O) {
+    std::fprintf(stderr, "%s\n", Title);
+    PrintTexts("ParamString", O.entries);
+    PrintTexts("FoundParams", O.params);
+    PrintTexts("FoundSwitches", O.switches);
+    std::fprintf(stderr, "  events (%zu):\n", O.events.size());
+    for (const Event& e : O.events) {
+        std::fprintf(stderr, "    %c %s ", e.kind, e.caseMatch ? "True " : "False");
+        PrintText(e.name);
+        std::fputc(' ', stderr);
+        PrintText(e.reference);
+        std::fputc('\n', stderr);
     }
-    if (!Assigned) {
-        CHECK(count == 0);
+}
+
+// Stops the run with both outcomes side by side when the component parts from the rules.
+void Expect(const Outcome& Component, const Outcome& Rules, const std::string& Evaluation,
+            const char* Locale, const rules::Watching& Watch) {
+    if (Component == Rules)
         return;
-    }
-    CHECK(count <= Found.size() * Watch.size());
-    CHECK(exact == ExactPairs(Found, Watch));
+    std::fprintf(stderr, "\nThe component parts from the rules: %s, locale %s\n",
+                 Evaluation.c_str(), Locale);
+    PrintTexts("ParamWatch", Watch.paramWatch);
+    PrintTexts("SwitchWatch", Watch.switchWatch);
+    std::fprintf(stderr, "  OnParamMatch %s, OnSwitchMatch %s\n",
+                 Watch.paramEvent ? "assigned" : "unassigned",
+                 Watch.switchEvent ? "assigned" : "unassigned");
+    PrintOutcome("the component gave", Component);
+    PrintOutcome("the rules give", Rules);
+    std::abort();
 }
 
-void CheckResult(const Result& R, const Input& In, const TVeltor& V) {
-    CHECK(R.params.size() + R.switches.size() + 1 <= std::max<std::size_t>(R.entries.size(), 1));
-    CheckKind(R, 'P', In.paramEvent, R.params, V.ParamWatch);
-    CheckKind(R, 'S', In.switchEvent, R.switches, V.SwitchWatch);
-    const auto firstSwitch = std::find_if(R.events.begin(), R.events.end(),
-                                          [](const Event& e) { return e.kind == 'S'; });
-    CHECK(std::none_of(firstSwitch, R.events.end(), [](const Event& e) { return e.kind == 'P'; }));
+void Expect(const Outcome& Component, const Outcome& Rules, const std::string& Evaluation,
+            const Input& In) {
+    Expect(Component, Rules, Evaluation, In.locale, In.watch);
+}
 
-    // Splitting happens only at blanks, tabs and quotes, and a Reference is cut between
-    // characters, so text that decodes gives results that decode.
-    if (Decodes(In.line)) {
-        for (const TStringList* list : {&R.entries, &R.params, &R.switches})
-            CHECK(std::all_of(list->begin(), list->end(), Decodes));
-        CHECK(std::all_of(R.events.begin(), R.events.end(),
-                          [](const Event& e) { return Decodes(e.reference); }));
-    }
+// The first of the longest entries: the one most likely to hold blanks, tabs and quotes.
+std::size_t LongestEntry(const TStringList& Entries) {
+    return static_cast<std::size_t>(
+        std::max_element(
+            Entries.begin(), Entries.end(),
+            [](const std::string& a, const std::string& b) { return a.size() < b.size(); }) -
+        Entries.begin());
 }
 
 struct Thrown {};
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) {
-        std::fprintf(stderr, "the C.UTF-8 locale is missing\n");
+// An error from a handler ends the walk at once and leaves what the classifier found; the
+// component then evaluates as before.
+void ThrowHalfWay(const Input& In, const Outcome& Expected) {
+    if (Expected.events.empty())
+        return;
+    const std::size_t last = Expected.events.size() / 2;
+    TVeltor t;
+    t.ParamWatch = In.watch.paramWatch;
+    t.SwitchWatch = In.watch.switchWatch;
+    std::vector<Event> seen;
+    Attach(t, In.watch, seen);
+    auto throwAt = [&seen, last](auto handler) {
+        return [&seen, last, handler](TVeltor* s, bool c, std::string n, std::string r) {
+            handler(s, c, std::move(n), std::move(r));
+            if (seen.size() == last + 1)
+                throw Thrown{};
+        };
+    };
+    if (t.OnParamMatch)
+        t.OnParamMatch = throwAt(t.OnParamMatch);
+    if (t.OnSwitchMatch)
+        t.OnSwitchMatch = throwAt(t.OnSwitchMatch);
+    bool thrown = false;
+    try {
+        t.Execute_LINE(In.line);
+    } catch (const Thrown&) {
+        thrown = true;
+    }
+    if (!thrown) {
+        std::fprintf(stderr, "the handler's error did not reach the caller\n");
         std::abort();
     }
-    return 0;
+    Outcome prefix = Expected;
+    prefix.events.resize(last + 1);
+    Expect(Collect(t, std::move(seen)), prefix, "a handler throws at an event", In);
+
+    seen.clear();
+    Attach(t, In.watch, seen);
+    t.Execute_LINE(In.line);
+    Expect(Collect(t, std::move(seen)), Expected, "the line after a handler threw", In);
 }
+
+// Handlers that misuse the component that raised their event: each tries to start another
+// evaluation of it, which is refused, and replaces its own watch list. The walk goes on with the
+// names as they stood when it began, so the events are those of well-behaved handlers.
+void Misbehave(const Input& In, const Outcome& Expected) {
+    TVeltor m;
+    m.ParamWatch = In.watch.paramWatch;
+    m.SwitchWatch = In.watch.switchWatch;
+    std::vector<Event> seen;
+    Attach(m, In.watch, seen);
+    bool accepted = false;
+    auto misuse = [&accepted](auto handler, TStringList TVeltor::*Watch) {
+        return [&accepted, handler, Watch](TVeltor* s, bool c, std::string n, std::string r) {
+            handler(s, c, n, r);
+            try {
+                s->Execute_LINE("p " + n);
+                accepted = true;
+            } catch (const std::logic_error&) {
+            }
+            try {
+                s->SettingsLoaded();
+                accepted = true;
+            } catch (const std::logic_error&) {
+            }
+            // Gives back its storage too, so that a walk still reading it would read freed memory.
+            (s->*Watch).clear();
+            (s->*Watch).shrink_to_fit();
+            (s->*Watch).push_back(n + r);
+        };
+    };
+    if (m.OnParamMatch)
+        m.OnParamMatch = misuse(m.OnParamMatch, &TVeltor::ParamWatch);
+    if (m.OnSwitchMatch)
+        m.OnSwitchMatch = misuse(m.OnSwitchMatch, &TVeltor::SwitchWatch);
+    m.Execute_LINE(In.line);
+    if (accepted || m.useProgramParams) {
+        std::fprintf(stderr, "a handler started another evaluation of its own component\n");
+        std::abort();
+    }
+    Expect(Collect(m, std::move(seen)), Expected, "handlers that misuse the component", In);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     Input in = Parse(Data, Size);
+    UseLocale(in.locale);
 
-    TVeltor v;
-    v.ParamWatch = in.paramWatch;
-    v.SwitchWatch = in.switchWatch;
     if (in.variants) {
-        v.Execute_LINE(in.line);
-        AddVariants(v.ParamWatch, v.FoundParams());
-        AddVariants(v.SwitchWatch, v.FoundSwitches());
+        const rules::Found found = rules::ClassifyEntries(rules::SplitLine(in.line));
+        AddVariants(in.watch.paramWatch, found.params);
+        AddVariants(in.watch.switchWatch, found.switches);
     }
+    TVeltor v;
+    v.ParamWatch = in.watch.paramWatch;
+    v.SwitchWatch = in.watch.switchWatch;
     std::vector<Event> events;
-    Attach(v, in, events);
-    v.Execute_LINE(in.line);
-    const Result first = Collect(v, std::move(events));
-    CheckResult(first, in, v);
+    Attach(v, in.watch, events);
 
-    // Nothing of an earlier evaluation reaches the next one.
+    v.Execute_LINE(in.line);
+    const Outcome line = rules::ExecuteLine(in.line, in.watch);
+    Expect(Collect(v, std::move(events)), line, "the line", in);
+
+    // Watch lists changed between evaluations count from the next one on: here each is reversed,
+    // which changes the order of an item's events.
+    events.clear();
+    rules::Watching reversed = in.watch;
+    std::reverse(reversed.paramWatch.begin(), reversed.paramWatch.end());
+    std::reverse(reversed.switchWatch.begin(), reversed.switchWatch.end());
+    v.ParamWatch = reversed.paramWatch;
+    v.SwitchWatch = reversed.switchWatch;
+    const TStringList stored = StoredEntries(in.line, in.delimiter);
+    v.ParamString = stored;
+    v.useProgramParams = false;
+    v.SettingsLoaded();
+    Expect(Collect(v, std::move(events)), rules::Evaluate(stored, reversed),
+           "stored entries, the line parted at the delimiter, watch lists reversed", in.locale,
+           reversed);
+    v.ParamWatch = in.watch.paramWatch;
+    v.SwitchWatch = in.watch.switchWatch;
+
+    // The line viewed in the component's own entry, which splitting it replaces.
+    events.clear();
+    const std::size_t k = LongestEntry(v.ParamString);
+    const std::string copy = v.ParamString[k];
+    v.Execute_LINE(v.ParamString[k]);
+    Expect(Collect(v, std::move(events)), rules::ExecuteLine(copy, in.watch),
+           "the longest stored entry as a line, viewed in ParamString", in);
+
+    // Each evaluation reads the locale in force as it starts, here the other one, set for this
+    // thread alone.
+    events.clear();
+    const char* other = OtherLocale(in.locale);
+    const locale_t global = uselocale(ThreadLocale(other));
+    v.Execute_LINE(in.line);
+    const Outcome inOther = rules::ExecuteLine(in.line, in.watch);
+    uselocale(global);
+    Expect(Collect(v, std::move(events)), inOther,
+           "the line once more, in the other locale set by uselocale", other, in.watch);
+
     events.clear();
     v.Execute_LINE(in.line);
-    CHECK(Collect(v, std::move(events)) == first);
+    Expect(Collect(v, std::move(events)), line, "the line once more", in);
 
-    if (in.throwing && !first.events.empty()) {
-        // An error from a handler ends the walk at once and leaves what the classifier found.
-        const std::size_t last = first.events.size() / 2;
-        TVeltor t;
-        t.ParamWatch = v.ParamWatch;
-        t.SwitchWatch = v.SwitchWatch;
-        std::vector<Event> seen;
-        Attach(t, in, seen);
-        auto throwAt = [&seen, last](auto handler) {
-            return [&seen, last, handler](TVeltor* s, bool c, std::string n, std::string r) {
-                handler(s, c, std::move(n), std::move(r));
-                if (seen.size() == last + 1)
-                    throw Thrown{};
-            };
-        };
-        if (t.OnParamMatch)
-            t.OnParamMatch = throwAt(t.OnParamMatch);
-        if (t.OnSwitchMatch)
-            t.OnSwitchMatch = throwAt(t.OnSwitchMatch);
-        bool thrown = false;
-        try {
-            t.Execute_LINE(in.line);
-        } catch (const Thrown&) {
-            thrown = true;
-        }
-        CHECK(thrown);
-        const std::vector<Event> prefix(first.events.begin(),
-                                        first.events.begin() + static_cast<long>(last) + 1);
-        CHECK(Collect(t, seen) == (Result{first.entries, first.params, first.switches, prefix}));
-
-        // ... and the component evaluates as before afterwards.
-        seen.clear();
-        Attach(t, in, seen);
-        t.Execute_LINE(in.line);
-        CHECK(Collect(t, std::move(seen)) == first);
+    if (in.throwing) {
+        ThrowHalfWay(in, line);
+        Misbehave(in, line);
     }
     return 0;
 }

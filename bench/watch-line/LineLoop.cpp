@@ -1,0 +1,70 @@
+// The floor that watch-line's speed is set against: a bare loop that reads command lines from a
+// file and evaluates each with a component that has the window's watch lists and only counts its
+// events. It also makes the sample files both read.
+//
+//   watch_line_loop FILE                 evaluate every line of FILE; prints the number of events
+//   watch_line_loop lines FILE BYTES     write sample-like command lines, BYTES in all
+//   watch_line_loop line FILE BYTES      write one sample-like command line of BYTES
+#include "SampleLines.h"
+
+#include <watcher/Veltor.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// Lines of 20 to 300 bytes, as typed commands and logged process starts are.
+void WriteLines(std::ofstream& Out, std::size_t Bytes) {
+    std::uint32_t seed = 12345;
+    for (std::size_t written = 0; written < Bytes;) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::size_t size = 20 + (seed >> 8) % 281;
+        Out << MakeLine(size, seed) << '\n';
+        written += size + 1;
+    }
+}
+
+std::size_t Evaluate(const char* File) {
+    watcher::TVeltor veltor;
+    veltor.ParamWatch = {"Mode", "Order", "User", "Password", "Message", "Original", "from", "TO"};
+    veltor.SwitchWatch = {"Src", "Dst", "Log"};
+    std::size_t events = 0;
+    auto count = [&events](watcher::TVeltor*, bool, const std::string&, const std::string&) {
+        ++events;
+    };
+    veltor.OnParamMatch = count;
+    veltor.OnSwitchMatch = count;
+    std::ifstream in(File, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        veltor.Execute_LINE(line);
+    return events;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // As watch-line does: characters are UTF-8.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (argc == 2) {
+        std::cout << Evaluate(argv[1]) << '\n';
+        return 0;
+    }
+    const std::string what = argc == 4 ? argv[1] : "";
+    if (what != "lines" && what != "line") {
+        std::cerr << "usage: watch_line_loop FILE | lines FILE BYTES | line FILE BYTES\n";
+        return 2;
+    }
+    std::ofstream out(argv[2], std::ios::binary);
+    const std::size_t bytes = std::strtoull(argv[3], nullptr, 10);
+    if (what == "lines")
+        WriteLines(out, bytes);
+    else
+        out << MakeLine(bytes, 4242) << '\n';
+    return out.good() ? 0 : 1;
+}

@@ -1,0 +1,223 @@
+#include "Formats.h"
+
+#include "Text.h"
+
+#include <fmt/compile.h>
+
+#include <algorithm>
+
+namespace {
+
+std::string_view ModeWord(MatchMode Mode) {
+    switch (Mode) {
+    case MatchMode::No:
+        return "NO";
+    case MatchMode::Exact:
+        return "True";
+    case MatchMode::IgnoringCase:
+        return "False";
+    case MatchMode::Unset:
+        break;
+    }
+    return {};
+}
+
+// A text of any length goes out piece by piece, so that a record needs no more memory than a block
+// of output, however long its line.
+constexpr std::size_t kPiece = std::size_t{16} << 10;
+
+template <typename AppendPiece>
+void WritePieces(Output& Out, std::string_view Text, AppendPiece Append) {
+    do {
+        const std::size_t end = PieceEnd(Text, kPiece);
+        Append(Out.Buffer(), Text.substr(0, end));
+        Text.remove_prefix(end);
+        Out.WriteFullBlocks();
+    } while (!Text.empty());
+}
+
+void WriteVisible(Output& Out, std::string_view Text) {
+    if (ShowsAsItIs(Text)) {
+        WritePieces(Out, Text, [](fmt::memory_buffer& Buffer, std::string_view Piece) {
+            Buffer.append(Piece);
+        });
+        return;
+    }
+    Out.Buffer().push_back('"');
+    WritePieces(Out, Text, AppendEscaped);
+    Out.Buffer().push_back('"');
+}
+
+void WriteJsonString(Output& Out, std::string_view Text) {
+    Out.Buffer().push_back('"');
+    WritePieces(Out, Text, AppendJsonCharacters);
+    Out.Buffer().push_back('"');
+}
+
+void WriteWhere(Output& Out, const Origin& Where) {
+    const auto out = fmt::appender(Out.Buffer());
+    switch (Where.kind) {
+    case Origin::Kind::Argument:
+        fmt::format_to(out, FMT_COMPILE("arg:{}"), Where.number);
+        return;
+    case Origin::Kind::File:
+        WriteVisible(Out, Where.file);
+        fmt::format_to(out, FMT_COMPILE(":{}"), Where.number);
+        return;
+    case Origin::Kind::Process:
+        fmt::format_to(out, FMT_COMPILE("pid:{}"), Where.number);
+        return;
+    }
+}
+
+constexpr std::string_view kIndent = "          ";
+
+// Items one a line in brackets, the first beside the title; a dash for none.
+void WriteItems(Output& Out, std::string_view Title, const watcher::TStringList& Items) {
+    fmt::memory_buffer& buffer = Out.Buffer();
+    fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{:<10}"), Title);
+    if (Items.empty())
+        buffer.append(std::string_view("-\n"));
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        if (i > 0)
+            buffer.append(kIndent);
+        buffer.push_back('[');
+        WriteVisible(Out, Items[i]);
+        buffer.append(std::string_view("]\n"));
+    }
+}
+
+void WriteJsonList(Output& Out, std::string_view Key, const watcher::TStringList& Items) {
+    fmt::memory_buffer& buffer = Out.Buffer();
+    fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"{}\":["), Key);
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        if (i > 0)
+            buffer.push_back(',');
+        WriteJsonString(Out, Items[i]);
+    }
+    buffer.push_back(']');
+}
+
+void WriteJsonRows(Output& Out, std::string_view Key, const std::vector<WatchRow>& Rows) {
+    fmt::memory_buffer& buffer = Out.Buffer();
+    fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"{}\":["), Key);
+    for (std::size_t i = 0; i < Rows.size(); ++i) {
+        const WatchRow& row = Rows[i];
+        buffer.append(std::string_view(i > 0 ? ",{\"name\":" : "{\"name\":"));
+        WriteJsonString(Out, row.name);
+        if (row.mode == MatchMode::Unset)
+            buffer.append(std::string_view(",\"mode\":null"));
+        else
+            fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"mode\":\"{}\""),
+                           ModeWord(row.mode));
+        const bool matched = row.mode == MatchMode::Exact || row.mode == MatchMode::IgnoringCase;
+        fmt::format_to(fmt::appender(buffer),
+                       FMT_COMPILE(",\"matched\":{},\"exact\":{},\"reference\":"), matched,
+                       row.mode == MatchMode::Exact);
+        WriteJsonString(Out, row.reference);
+        buffer.push_back('}');
+    }
+    buffer.push_back(']');
+}
+
+} // namespace
+
+// What does not change from line to line is laid out once: each row's list and watched name,
+// padded to the column of the modes, and the modes padded to the column of the References.
+TableFormat::TableFormat(const Watch& Watch) {
+    std::size_t nameColumn = std::string_view("watched").size();
+    for (const auto* rows : {&Watch.ParamRows(), &Watch.SwitchRows()})
+        for (const WatchRow& row : *rows)
+            nameColumn = std::max(nameColumn, VisibleWidth(row.name));
+    nameColumn += 2;
+
+    auto labels = [&](std::string_view List, const std::vector<WatchRow>& Rows) {
+        std::vector<RowLabel> result;
+        for (const WatchRow& row : Rows) {
+            const std::string shown = Visible(row.name);
+            const std::size_t pad = nameColumn - std::min(nameColumn, VisibleWidth(row.name));
+            result.push_back({fmt::format("{:<8}{}", List, shown),
+                              fmt::format("{:<8}{}{:{}}", List, shown, "", pad)});
+        }
+        return result;
+    };
+    paramLabels_ = labels("param", Watch.ParamRows());
+    switchLabels_ = labels("switch", Watch.SwitchRows());
+    header_ = fmt::format("\n{:<8}{:<{}}{:<7}reference\n", "list", "watched", nameColumn, "mode");
+    for (const MatchMode mode : {MatchMode::No, MatchMode::Exact, MatchMode::IgnoringCase})
+        paddedModes_[static_cast<std::size_t>(mode)] = fmt::format("{:<7}", ModeWord(mode));
+}
+
+void TableFormat::Write(const Origin& Where, std::string_view Line, const Watch& Watch,
+                        Output& Out) {
+    fmt::memory_buffer& buffer = Out.Buffer();
+    if (!first_)
+        buffer.push_back('\n');
+    first_ = false;
+    buffer.append(std::string_view("where     "));
+    WriteWhere(Out, Where);
+    buffer.append(std::string_view("\nline      ["));
+    WriteVisible(Out, Line);
+    buffer.append(std::string_view("]\n"));
+    WriteItems(Out, "entries", Watch.Entries());
+    WriteItems(Out, "params", Watch.Params());
+    WriteItems(Out, "switches", Watch.Switches());
+
+    buffer.append(header_);
+    auto rows = [&](const std::vector<WatchRow>& Rows, const std::vector<RowLabel>& Labels) {
+        for (std::size_t i = 0; i < Rows.size(); ++i) {
+            const WatchRow& row = Rows[i];
+            if (row.mode == MatchMode::Unset) {
+                buffer.append(Labels[i].bare);
+            } else if (row.reference.empty()) {
+                buffer.append(Labels[i].padded);
+                buffer.append(ModeWord(row.mode));
+            } else {
+                buffer.append(Labels[i].padded);
+                buffer.append(paddedModes_[static_cast<std::size_t>(row.mode)]);
+                WriteVisible(Out, row.reference);
+            }
+            buffer.push_back('\n');
+        }
+    };
+    rows(Watch.ParamRows(), paramLabels_);
+    rows(Watch.SwitchRows(), switchLabels_);
+    Out.WriteFullBlocks();
+}
+
+void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, Output& Out) {
+    fmt::memory_buffer& buffer = Out.Buffer();
+    switch (Where.kind) {
+    case Origin::Kind::Argument:
+        fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{{\"argument\":{}"), Where.number);
+        break;
+    case Origin::Kind::File:
+        buffer.append(std::string_view("{\"file\":"));
+        WriteJsonString(Out, Where.file);
+        fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"line_number\":{}"), Where.number);
+        break;
+    case Origin::Kind::Process:
+        fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{{\"pid\":{}"), Where.number);
+        break;
+    }
+    buffer.append(std::string_view(",\"line\":"));
+    WriteJsonString(Out, Line);
+    WriteJsonList(Out, "entries", Watch.Entries());
+    WriteJsonList(Out, "params", Watch.Params());
+    WriteJsonList(Out, "switches", Watch.Switches());
+    WriteJsonRows(Out, "paramWatch", Watch.ParamRows());
+    WriteJsonRows(Out, "switchWatch", Watch.SwitchRows());
+    buffer.append(std::string_view("}\n"));
+    Out.WriteFullBlocks();
+}
+
+void WriteMatch(const Origin& Where, const Match& Event, Output& Out) {
+    fmt::memory_buffer& buffer = Out.Buffer();
+    WriteWhere(Out, Where);
+    buffer.append(std::string_view(Event.kind == ListKind::Param ? "\tparam\t" : "\tswitch\t"));
+    WriteVisible(Out, Event.name);
+    buffer.append(std::string_view(Event.exact ? "\texact\t" : "\tignore-case\t"));
+    WriteVisible(Out, Event.reference);
+    buffer.push_back('\n');
+    Out.WriteFullBlocks();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The three ways to print what a command line held: a table for people, JSON records and match
+// lines for scripts. Each writes one command line's record as soon as it has been evaluated.
+
+#include "Output.h"
+#include "Watch.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where a command line came from.
+struct Origin {
+    enum class Kind { Argument, File, Process };
+    Kind kind;
+    // The file's name as given, "-" for standard input; empty for the other kinds.
+    std::string_view file;
+    // The argument's position from 1, the line's number from 1, or the process ID.
+    std::uint64_t number;
+};
+
+// Blocks of aligned text, set apart by empty lines: where the line came from, the line, its
+// entries, the found items, then one row per watched name with its match mode and Reference.
+class TableFormat {
+public:
+    explicit TableFormat(const Watch& Watch);
+    void Write(const Origin& Where, std::string_view Line, const Watch& Watch, Output& Out);
+
+private:
+    struct RowLabel {
+        // The list and the watched name, for a row that shows nothing more.
+        std::string bare;
+        // The same, padded to the column of the modes.
+        std::string padded;
+    };
+
+    std::vector<RowLabel> paramLabels_;
+    std::vector<RowLabel> switchLabels_;
+    std::string header_;
+    std::array<std::string, 4> paddedModes_;
+    bool first_ = true;
+};
+
+// One JSON object on one line.
+void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, Output& Out);
+
+// One line per event, its fields set apart by tabs: where, "param" or "switch", the watched name,
+// "exact" or "ignore-case", and the Reference.
+void WriteMatch(const Origin& Where, const Match& Event, Output& Out);

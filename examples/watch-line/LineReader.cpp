@@ -1,0 +1,76 @@
+#include "LineReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kBlock = std::size_t{64} << 10;
+
+} // namespace
+
+LineReader::LineReader(int Fd, std::function<void()> BeforeWaiting)
+    : fd_(Fd), beforeWaiting_(std::move(BeforeWaiting)), buffer_(kBlock) {}
+
+bool LineReader::Next(std::string_view& Line) {
+    std::size_t searched = begin_;
+    for (;;) {
+        const void* feed = std::memchr(buffer_.data() + searched, '\n', end_ - searched);
+        if (feed != nullptr) {
+            const auto at =
+                static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data());
+            std::size_t length = at - begin_;
+            if (length > 0 && buffer_[at - 1] == '\r')
+                --length;
+            Line = {buffer_.data() + begin_, length};
+            begin_ = at + 1;
+            return true;
+        }
+        searched = end_ - begin_;
+        if (!Fill()) {
+            if (begin_ == end_)
+                return false;
+            Line = {buffer_.data() + begin_, end_ - begin_};
+            begin_ = end_;
+            return true;
+        }
+        searched += begin_;
+    }
+}
+
+bool LineReader::Fill() {
+    if (atEnd_)
+        return false;
+    const std::size_t pending = end_ - begin_;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, pending);
+        begin_ = 0;
+        end_ = pending;
+    }
+    if (buffer_.size() > kBlock && pending < kBlock) {
+        // The long line has gone: give its room back.
+        buffer_.resize(kBlock);
+        buffer_.shrink_to_fit();
+    } else if (pending == buffer_.size()) {
+        // A line longer than the buffer: half as much again keeps the room unused by it small.
+        buffer_.resize(buffer_.size() + buffer_.size() / 2);
+    }
+    if (beforeWaiting_)
+        beforeWaiting_();
+    for (;;) {
+        const ssize_t got = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (got > 0) {
+            end_ += static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got == 0) {
+            atEnd_ = true;
+            return false;
+        }
+        if (errno != EINTR)
+            throw ReadError{errno};
+    }
+}
