@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 namespace {
 
 void Print(const char* tag, const std::string& text) {
@@ -19,6 +21,12 @@ void Print(const char* tag, const std::string& text) {
 }
 
 } // namespace
+
+// LeakSanitizer, where the probe is built with it, needs /proc to look at the process's threads and
+// fails the run without it; where /proc is hidden the probe goes without the leak check.
+extern "C" int __lsan_is_turned_off() { // NOLINT(bugprone-reserved-identifier): the hook's name
+    return access("/proc/self", F_OK) != 0 ? 1 : 0;
+}
 
 int main(int argc, char** argv) {
     const std::string_view deed = argc > 1 ? argv[1] : "";

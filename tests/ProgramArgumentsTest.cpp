@@ -209,13 +209,7 @@ TEST(ProgramArguments, ArriveWithoutProc) {
     Strings sandbox{"--mount"};
     if (geteuid() != 0)
         sandbox.emplace_back("--map-root-user");
-    // LeakSanitizer needs /proc to look at the process's threads, so a sanitized probe skips its
-    // leak check here; every other check of the sanitizers stays on.
-    sandbox = Joined(sandbox, {"sh", "-c",
-                               "mount -t tmpfs none /proc && "
-                               "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
-                               "exec \"$@\"",
-                               "sh"});
+    sandbox = Joined(sandbox, {"sh", "-c", "mount -t tmpfs none /proc && exec \"$@\"", "sh"});
     const ProcessResult hidden =
         RunProcess(unshare, Joined(sandbox, {"test", "!", "-e", "/proc/self"}));
     if (hidden.exitCode != 0)
