@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes per second of the line splitter, of splitting and classifying, and of a whole evaluation,
 // set against Boost's split_unix on the very same lines in the same run, so that the machine's
 // noise cancels out of the ratios. Then the cost of many watched names, and the memory a component

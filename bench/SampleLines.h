@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Command lines like the window's sample lines, made from fixed arithmetic so that every machine

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints the line benchmarks' figures and ratios from the medians of one run.
 
 Reads the JSON that watcher_bench writes with --benchmark_out=FILE --benchmark_out_format=json

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian packages by CPack, one per install component: libwatcher-dev (and libwatcher1 when the
 # library is shared), tveltor-demo and watch-line. They are to pass lintian without a warning.
 set(WATCHER_MAINTAINER "The TVeltor authors <tveltor@example.org>" CACHE STRING

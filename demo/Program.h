@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The program's start-up, shared by `main` and the test probes so that both build the window in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Reads the stored settings of a TVeltor component from a JSON object whose members are the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes demo/screenshot.png for the README: the real program on a virtual display, started with a
 # few arguments so that the result columns show matches.
 #   demo/screenshot.sh [PROGRAM]    PROGRAM defaults to build/demo/tveltor-demo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Evaluates its own arguments the way a program that hosts the component does at start-up, and
 // prints what the component made of them: one line per entry, found item and event, each text as
 // hex so that blanks, quotes and any byte survive the trip. A first argument of `strtok`,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs far from anything a person types: huge lines and lists, quotes only, control characters,
 // bytes that are not text, and handlers that fail or misbehave. Each still gives a definite result.
 #include <watcher/Veltor.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MatchOnce.h"
 
 #include "EventLog.h"

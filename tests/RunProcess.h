@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Starts a real program with exactly the given arguments, feeds it standard input and collects

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <watcher/Veltor.h>
 
 #include "EventLog.h"

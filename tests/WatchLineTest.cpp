@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RunProcess.h"
 
 #include <watcher/Version.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor that watch-line's speed is set against: a bare loop that reads command lines from a
 // file and evaluates each with a component that has the window's watch lists and only counts its
 // events. It also makes the sample files both read.

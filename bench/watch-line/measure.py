@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """watch-line's speed and memory against a bare loop over the same lines, measured in one run.
 
 usage: measure.py LOOP WATCH_LINE [RUNS]

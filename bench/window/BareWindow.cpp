@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What start-up costs any Qt program: one empty window of the demo's size, shown, nothing else.
 // The start-up of the demo is measured against it. Given the argument "text", the window shows one
 // line of text, to tell what the first text of a program costs (the font system, a font, glyphs).

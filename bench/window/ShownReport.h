@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // For timing the start-up from outside (bench/window/startup.py): the program writes the line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration program exactly as its own entry starts it, plus the report of its first
 // paint that the start-up measurement waits for; the program itself reads no environment.
 #include "Program.h"

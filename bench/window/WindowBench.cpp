@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's response times as a user meets them, off screen: each runs from the user's action
 // until every control shows its new state. Beside the paste of a megabyte into the edit box stands
 // the work that no window can avoid for it: the same text set into a bare line edit, and one

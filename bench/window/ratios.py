@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints the window benchmark's figures and ratios from the medians of one run.
 
 Reads the JSON that window_bench writes with --benchmark_out=FILE --benchmark_out_format=json

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Start-up time and peak memory of the demo against a bare Qt program, measured in one run.
 
 usage: startup.py DEMO BARE_WINDOW [RUNS]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by CPack on its staging folder, one subfolder per component, before it builds the packages.
 # Each package gets its copyright file and Debian changelog, and its files are left as Debian's
 # own tools would leave them: manual pages and the Debian changelog compressed at the best level

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watches a command line given as this program's arguments and prints every match.
 #include <watcher/Veltor.h>
 

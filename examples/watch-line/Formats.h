@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The three ways to print what a command line held: a table for people, JSON records and match

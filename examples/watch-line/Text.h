@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // How texts of any bytes are written: into a terminal's cells and into JSON strings. A long text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // watch-line: shows in a terminal what the demonstration window shows for a command line, for
 // command lines given as arguments, read from files, or taken from running processes.
 #include "Formats.h"

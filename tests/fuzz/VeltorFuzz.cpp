@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Holds the component against a plain statement of its rules (tests/model/RulesModel.h): for
 // arbitrary bytes, every evaluation must leave the ParamString, the found lists and the events,
 // in order and with their arguments, that the rules give. Each input is evaluated as a line, as

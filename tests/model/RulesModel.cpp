@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RulesModel.h"
 
 #include <cwchar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The component's rules stated once more, plainly, for tests to hold the component against: how a

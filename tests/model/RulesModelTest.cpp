@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain statement of the rules that the fuzzer holds the component against is checked here on
 // its own, against the cases the rules single out: a fault in it would otherwise pass for the
 // component's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When a list box reports a click: once for every mouse click on a row and every move of the
 // selection by the keyboard, never without a selected row.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts the probe, a real program built from the window's code, with real arguments and checks
 // what its window shows once start-up is over: the program's own command line, parsed twice.
 

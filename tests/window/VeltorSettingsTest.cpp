@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the stored settings of a TVeltor: what is stored arrives in the component, handlers are
 // bound by name, and every fault stops the reading with a message that names it.
 

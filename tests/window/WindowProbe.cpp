@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program built like the demo from the same code: it builds the window, prints what the window
 // shows and ends. Its own arguments are the ones the window evaluates.
 //   PROBE_SETTINGS=FILE  build the window with these stored settings of Pars instead

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the real window with the mouse and the keyboard and reads what its controls show.
 
 #include "Program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <watcher/Arguments.h>
 
 #include <string_view>

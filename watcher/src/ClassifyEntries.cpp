@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ClassifyEntries.h"
 
 #include "ReusedList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Reads a line 64 bytes at a time as bit masks, one bit per byte: where the blanks and tabs are,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PreparedWatch.h"
 
 #include "Separators.h"

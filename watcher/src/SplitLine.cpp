@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SplitLine.h"
 
 #include "LineBlocks.h"

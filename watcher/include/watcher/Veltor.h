@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // TVeltor watches a command line: it breaks the line into entries, sorts them into parameters and
