@@ -16,23 +16,39 @@ namespace {
 
 // A found item as matching reads it: its text, and its first characters upper-cased, each with the
 // byte where it ends. The head reaches one character past the longest name and its separator,
-// which is as far as any step of the rule looks.
+// which is as far as any step of the rule looks. On the way it notes the stretches that a name
+// could be: the head before each separator that has a character after it, and the whole item.
+// Every name that is neither fails every step of the rule, whatever its case.
 class ItemHead {
 public:
     ItemHead(std::string_view Text, const PreparedWatch& Watch, WalkRoom& Room)
-        : text_(Text), upper_(Room.upper), ends_(Room.ends) {
+        : text_(Text), upper_(Room.upper), ends_(Room.ends), stretches_(Room.stretches) {
         const std::size_t limit = Watch.Longest() + 2;
         upper_.resize(limit);
         ends_.resize(limit);
-        // Written by index into room that the walk keeps: this loop runs for most items.
+        stretches_.clear();
+        const LocaleUpper& locale = Watch.Locale();
+        const char32_t equals = locale.Upper(kSeparators[0]);
+        const char32_t colon = locale.Upper(kSeparators[1]);
+        // Written by index into room that the walk keeps, and each stretch's key built as its
+        // characters are read: this loop runs for most items (`BM_Execute_LINE`).
+        PreparedWatch::Key key;
         std::size_t at = 0;
         for (; at < Text.size() && count_ < limit; ++count_) {
-            const LocaleUpper::Character c = Watch.Locale().First(Text.substr(at));
+            const LocaleUpper::Character c = locale.First(Text.substr(at));
+            if ((c.upper == equals || c.upper == colon) && Watch.HasLength(count_))
+                stretches_.push_back(key);
             at += c.bytes;
             upper_[count_] = c.upper;
             ends_[count_] = at;
+            key.Add(c.upper);
         }
         complete_ = at == Text.size();
+        // A separator needs a character after it.
+        if (!stretches_.empty() && stretches_.back().Length() + 1 == count_)
+            stretches_.pop_back();
+        if (complete_ && Watch.HasLength(count_))
+            stretches_.push_back(key);
     }
 
     std::string_view Text() const { return text_; }
@@ -41,11 +57,14 @@ public:
     std::size_t End(std::size_t n) const { return ends_[n]; }
     // Whether the head holds every character of the item.
     bool Complete() const { return complete_; }
+    // The stretches that a name could be, shortest first.
+    const std::vector<PreparedWatch::Key>& Stretches() const { return stretches_; }
 
 private:
     std::string_view text_;
     std::u32string& upper_;
     std::vector<std::size_t>& ends_;
+    std::vector<PreparedWatch::Key>& stretches_;
     std::size_t count_ = 0;
     bool complete_ = false;
 };
@@ -86,28 +105,16 @@ std::optional<Outcome> MatchEntry(const ItemHead& Item, const PreparedWatch::Nam
     return std::nullopt;
 }
 
-// The names that `Item` may match, in watch-list order: those that upper-case to the whole item,
-// and those that upper-case to its head before a separator with a Reference after it. Every other
-// name fails every step of the rule.
+// The names that `Item` may match, in watch-list order.
 void FindCandidates(const ItemHead& Item, const PreparedWatch& Watch,
                     std::vector<std::uint32_t>& Candidates) {
     Candidates.clear();
     std::size_t stretches = 0; // that gave names
-    const std::u32string_view upper = Item.Upper();
-    const auto take = [&](std::size_t Length) {
-        const std::span<const std::uint32_t> names = Watch.WithUpper(upper.substr(0, Length));
-        if (names.empty())
-            return;
+    for (const PreparedWatch::Key& stretch : Item.Stretches()) {
+        const std::span<const std::uint32_t> names = Watch.WithKey(stretch);
         Candidates.insert(Candidates.end(), names.begin(), names.end());
-        ++stretches;
-    };
-    if (Item.Complete())
-        take(upper.size());
-    const char32_t equals = Watch.Locale().Upper(kSeparators[0]);
-    const char32_t colon = Watch.Locale().Upper(kSeparators[1]);
-    for (std::size_t at = 0; at + 1 < upper.size(); ++at)
-        if (upper[at] == equals || upper[at] == colon)
-            take(at);
+        stretches += names.empty() ? 0 : 1;
+    }
     // Each stretch gives its names in watch-list order, and a name, having one length, is given by
     // one stretch at most.
     if (stretches > 1)

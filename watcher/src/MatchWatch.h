@@ -20,9 +20,11 @@ static_assert(std::is_same_v<TParamMatch, TSwitchMatch>);
 // writes over it instead of allocating anew, which would cost more than a short line's matching
 // (`BM_Execute_LINE/64`).
 struct WalkRoom {
-    // The head of the item being matched: its characters' upper-case codes and where each ends.
+    // The head of the item being matched: its characters' upper-case codes, where each ends, and
+    // the keys of the stretches that a name could be.
     std::u32string upper;
     std::vector<std::size_t> ends;
+    std::vector<PreparedWatch::Key> stretches;
     // The names the item may match, and those it does.
     std::vector<std::uint32_t> candidates;
     struct Match {

@@ -39,7 +39,10 @@ void PreparedWatch::Index() {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey;
     byKey.reserve(names_.size());
     for (std::size_t n = 0; n < names_.size(); ++n) {
-        byKey.emplace_back(Key(names_[n].upper), static_cast<std::uint32_t>(n));
+        Key key;
+        for (const char32_t upper : names_[n].upper)
+            key.Add(upper);
+        byKey.emplace_back(key.Value(), static_cast<std::uint32_t>(n));
         hasLength_[names_[n].upper.size()] = true;
     }
     std::sort(byKey.begin(), byKey.end());

@@ -45,13 +45,34 @@ public:
         return Item.empty() ? hasLength_[0] : mayBegin_[static_cast<unsigned char>(Item.front())];
     }
 
-    // The names, as indexes in watch-list order, whose upper-cased text is `Upper`; a few more
-    // when hashes collide.
-    std::span<const std::uint32_t> WithUpper(std::u32string_view Upper) const {
-        // Most stretches of an item are ruled out by their length alone, before any hashing.
-        if (Upper.size() >= hasLength_.size() || !hasLength_[Upper.size()])
-            return {};
-        const std::uint64_t key = Key(Upper);
+    // The index is keyed by a hash of an upper-cased text and its length, built a character at a
+    // time, so that reading an item's head gives the key of every stretch of it on the way. Names
+    // whose keys collide share their entry; matching tells them apart.
+    class Key {
+    public:
+        void Add(char32_t Upper) {
+            hash_ = (hash_ ^ Upper) * 0x100000001b3u;
+            ++length_;
+        }
+        std::size_t Length() const { return length_; }
+        // The last multiplication spreads every bit into the low ones that pick a slot.
+        std::uint64_t Value() const { return (hash_ ^ length_) * 0x9e3779b97f4a7c15u >> 7; }
+
+    private:
+        std::uint64_t hash_ = 0xcbf29ce484222325u;
+        std::size_t length_ = 0;
+    };
+
+    // Whether some name has `Length` characters: most stretches of an item are ruled out by their
+    // length alone.
+    bool HasLength(std::size_t Length) const {
+        return Length < hasLength_.size() && hasLength_[Length];
+    }
+
+    // The names, as indexes in watch-list order, whose upper-cased text has the key `Of`; a few
+    // more when keys collide.
+    std::span<const std::uint32_t> WithKey(const Key& Of) const {
+        const std::uint64_t key = Of.Value();
         for (std::size_t slot = key & slotMask_; slots_[slot].count != 0;
              slot = (slot + 1) & slotMask_)
             if (slots_[slot].key == key)
@@ -60,17 +81,6 @@ public:
     }
 
 private:
-    // A hash of an upper-cased text and its length: names whose keys collide share their entry,
-    // and matching tells them apart.
-    static std::uint64_t Key(std::u32string_view Upper) {
-        std::uint64_t hash = 0xcbf29ce484222325u;
-        for (const char32_t code : Upper)
-            hash = (hash ^ code) * 0x100000001b3u;
-        // The length is mixed in, so that no name is found by a stretch of another length; the
-        // last multiplication spreads every bit into the low ones that pick a slot.
-        return (hash ^ Upper.size()) * 0x9e3779b97f4a7c15u >> 7;
-    }
-
     void Index();
 
     std::optional<LocaleUpper> locale_;
