@@ -30,13 +30,16 @@ set(CPACK_DEBIAN_PACKAGE_SOURCE tveltor)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
+# What both library packages say of the component before they say what they hold.
+set(watcher_about "TVeltor watches a command line: it breaks the line into entries, sorts them
+into parameters and switches, and raises an event for every found item that
+is a watched name, or a watched name followed by = or : and a sub-value.
+Names match with exact case or with case ignored in the current locale.")
+
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libwatcher${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "command-line watcher component (shared library)
-TVeltor watches a command line: it breaks the line into entries, sorts them
-into parameters and switches, and raises an event for every found item that
-is a watched name, or a watched name followed by = or : and a sub-value.
-Names match with exact case or with case ignored in the current locale.
+${watcher_about}
 
 This package holds the shared library.")
 
@@ -47,10 +50,7 @@ if(watcher_type STREQUAL "SHARED_LIBRARY")
 endif()
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "command-line watcher component (development files)
-TVeltor watches a command line: it breaks the line into entries, sorts them
-into parameters and switches, and raises an event for every found item that
-is a watched name, or a watched name followed by = or : and a sub-value.
-Names match with exact case or with case ignored in the current locale.
+${watcher_about}
 
 This package holds the C++ headers, ${watcher_dev_library},
 the CMake package (find_package watcher) and the pkg-config file (watcher).")

@@ -4,6 +4,7 @@
 #include <watcher/Veltor.h>
 
 #include "EventLog.h"
+#include "LocaleScope.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,6 @@ using watcher::TVeltor;
 using namespace std::string_literals;
 
 namespace {
-
-// The component reads characters in whatever LC_CTYPE its host set; a test sets one for its run.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* locale) : saved_(std::setlocale(LC_CTYPE, nullptr)) {
-        ok_ = std::setlocale(LC_CTYPE, locale) != nullptr;
-    }
-    ~LocaleScope() { std::setlocale(LC_CTYPE, saved_.c_str()); }
-    LocaleScope(const LocaleScope&) = delete;
-    LocaleScope& operator=(const LocaleScope&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    std::string saved_;
-    bool ok_ = false;
-};
 
 std::string Repeat(const std::string& s, std::size_t n) {
     std::string out;

@@ -4,6 +4,8 @@
 // component's.
 #include "RulesModel.h"
 
+#include "../LocaleScope.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -16,22 +18,6 @@ using rules::Texts;
 using namespace std::string_literals;
 
 namespace {
-
-// Characters are read in LC_CTYPE; a case sets the locale it needs and puts the old one back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* Locale) : saved_(std::setlocale(LC_CTYPE, nullptr)) {
-        ok_ = std::setlocale(LC_CTYPE, Locale) != nullptr;
-    }
-    ~LocaleScope() { std::setlocale(LC_CTYPE, saved_.c_str()); }
-    LocaleScope(const LocaleScope&) = delete;
-    LocaleScope& operator=(const LocaleScope&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    std::string saved_;
-    bool ok_ = false;
-};
 
 std::string Repeat(const std::string& Text, std::size_t Times) {
     std::string out;
