@@ -18,13 +18,17 @@ bool EndsWithQuote(std::string_view s) {
     return !s.empty() && s.back() == '"';
 }
 
+bool IsSwitch(std::string_view Item) {
+    return !Item.empty() && (Item.front() == '-' || Item.front() == '/');
+}
+
 } // namespace
 
 void ClassifyEntries(const TStringList& Entries, TStringList& Params, TStringList& Switches) {
     ReusedList params(Params);
     ReusedList switches(Switches);
     const auto classify = [&](std::string_view Item) {
-        if (!Item.empty() && (Item.front() == '-' || Item.front() == '/'))
+        if (IsSwitch(Item))
             switches.Add(Item.substr(1));
         else
             params.Add(Item);
@@ -52,8 +56,10 @@ void ClassifyEntries(const TStringList& Entries, TStringList& Params, TStringLis
                 classify(group);
                 groupOpen = false;
             }
+        } else if (IsSwitch(entry)) {
+            switches.Add(entry.substr(1));
         } else {
-            classify(entry);
+            params.Add(Entries[i]); // the entry is the item, and is copied as a whole string
         }
     }
     // A group still open at the end is dropped.

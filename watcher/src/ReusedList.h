@@ -20,8 +20,24 @@ public:
     explicit ReusedList(TStringList& List) : list_(List) {}
 
     void Add(std::string_view Text) {
+        // Emptied and appended to rather than assigned: libstdc++'s assignment from a view takes
+        // the general path of `replace`, which made splitting about 15 % slower
+        // (`BM_SplitLine`, `BM_SplitAndClassify`).
+        if (used_ < list_.size() && !TooRoomy(list_[used_].capacity(), Text.size())) {
+            list_[used_].clear();
+            list_[used_].append(Text);
+        } else if (used_ < list_.size())
+            list_[used_] = std::string(Text);
+        else
+            list_.emplace_back(Text);
+        ++used_;
+    }
+
+    // A whole string is copied by its own assignment, which the library makes quicker than any
+    // assignment from a view (`BM_SplitAndClassify`).
+    void Add(const std::string& Text) {
         if (used_ < list_.size() && !TooRoomy(list_[used_].capacity(), Text.size()))
-            list_[used_].assign(Text);
+            list_[used_] = Text;
         else if (used_ < list_.size())
             list_[used_] = std::string(Text);
         else
