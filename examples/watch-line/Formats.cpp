@@ -99,6 +99,21 @@ void WriteJsonList(Output& Out, std::string_view Key, const watcher::TStringList
     buffer.push_back(']');
 }
 
+// What follows a row's name, for each mode: the window's word and what a script tests.
+std::string_view JsonModeFields(MatchMode Mode) {
+    switch (Mode) {
+    case MatchMode::No:
+        return R"(,"mode":"NO","matched":false,"exact":false,"reference":)";
+    case MatchMode::Exact:
+        return R"(,"mode":"True","matched":true,"exact":true,"reference":)";
+    case MatchMode::IgnoringCase:
+        return R"(,"mode":"False","matched":true,"exact":false,"reference":)";
+    case MatchMode::Unset:
+        break;
+    }
+    return R"(,"mode":null,"matched":false,"exact":false,"reference":)";
+}
+
 void WriteJsonRows(Output& Out, std::string_view Key, const std::vector<WatchRow>& Rows) {
     fmt::memory_buffer& buffer = Out.Buffer();
     fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"{}\":["), Key);
@@ -106,15 +121,7 @@ void WriteJsonRows(Output& Out, std::string_view Key, const std::vector<WatchRow
         const WatchRow& row = Rows[i];
         buffer.append(std::string_view(i > 0 ? ",{\"name\":" : "{\"name\":"));
         WriteJsonString(Out, row.name);
-        if (row.mode == MatchMode::Unset)
-            buffer.append(std::string_view(",\"mode\":null"));
-        else
-            fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"mode\":\"{}\""),
-                           ModeWord(row.mode));
-        const bool matched = row.mode == MatchMode::Exact || row.mode == MatchMode::IgnoringCase;
-        fmt::format_to(fmt::appender(buffer),
-                       FMT_COMPILE(",\"matched\":{},\"exact\":{},\"reference\":"), matched,
-                       row.mode == MatchMode::Exact);
+        buffer.append(JsonModeFields(row.mode));
         WriteJsonString(Out, row.reference);
         buffer.push_back('}');
     }

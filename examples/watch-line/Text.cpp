@@ -83,10 +83,32 @@ bool ShowsAsItIs(std::string_view Text) {
            ForEachCharacter(Text.substr(plain), [](wchar_t Code) { return std::iswprint(Code); });
 }
 
+namespace {
+
+// The escapes met in most lines, written as {fmt} writes them, without a call into its escaping.
+std::string_view CommonEscape(char Byte) {
+    switch (Byte) {
+    case '"':
+        return "\\\"";
+    case '\\':
+        return "\\\\";
+    case '\t':
+        return "\\t";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 void AppendEscaped(fmt::memory_buffer& Out, std::string_view Piece) {
-    // What {fmt} copies as it is goes straight in, and only the rest passes through its escaping,
-    // which decodes every character it is given: a table of sample lines, which hold tabs, took a
-    // third less time so.
+    // What {fmt} copies as it is goes straight in, the common escapes are written here, and only
+    // the rest passes through {fmt}'s escaping, which decodes every character it is given: a table
+    // of sample lines, which hold tabs and quotes, took a third less time so.
     const auto plain = [&](std::size_t i) {
         const auto byte = static_cast<unsigned char>(Piece[i]);
         return IsAsciiPrintable(byte) && byte != '"' && byte != '\\';
@@ -96,11 +118,16 @@ void AppendEscaped(fmt::memory_buffer& Out, std::string_view Piece) {
         while (i < Piece.size() && plain(i))
             ++i;
         Out.append(Piece.substr(start, i - start));
-        const std::size_t special = i;
-        while (i < Piece.size() && !plain(i))
+        if (i == Piece.size())
+            break;
+        if (const std::string_view escape = CommonEscape(Piece[i]); !escape.empty()) {
+            Out.append(escape);
             ++i;
-        if (i == special)
             continue;
+        }
+        const std::size_t special = i;
+        while (i < Piece.size() && !plain(i) && CommonEscape(Piece[i]).empty())
+            ++i;
         const std::size_t at = Out.size();
         fmt::format_to(fmt::appender(Out), FMT_COMPILE("{:?}"), Piece.substr(special, i - special));
         // Drop the quotes that {fmt} puts around it.
