@@ -108,7 +108,8 @@ std::string_view CommonEscape(char Byte) {
 void AppendEscaped(fmt::memory_buffer& Out, std::string_view Piece) {
     // What {fmt} copies as it is goes straight in, the common escapes are written here, and only
     // the rest passes through {fmt}'s escaping, which decodes every character it is given: a table
-    // of sample lines, which hold tabs and quotes, took a third less time so.
+    // of sample lines, which hold tabs and quotes, took a third less time by the first and another
+    // tenth by the second (`bench/watch-line/measure.py`).
     const auto plain = [&](std::size_t i) {
         const auto byte = static_cast<unsigned char>(Piece[i]);
         return IsAsciiPrintable(byte) && byte != '"' && byte != '\\';
