@@ -85,7 +85,8 @@ bool ShowsAsItIs(std::string_view Text) {
 
 namespace {
 
-// The escapes met in most lines, written as {fmt} writes them, without a call into its escaping.
+// The escapes met in most lines, written as {fmt} writes them, without a call into its escaping;
+// JSON writes the same five.
 std::string_view CommonEscape(char Byte) {
     switch (Byte) {
     case '"':
@@ -152,28 +153,14 @@ void AppendJsonCharacters(fmt::memory_buffer& Out, std::string_view Piece) {
             }
         }
         Out.append(Piece.substr(copied, i - copied));
-        switch (byte) {
-        case '"':
-            Out.append(std::string_view("\\\""));
-            break;
-        case '\\':
-            Out.append(std::string_view("\\\\"));
-            break;
-        case '\n':
-            Out.append(std::string_view("\\n"));
-            break;
-        case '\r':
-            Out.append(std::string_view("\\r"));
-            break;
-        case '\t':
-            Out.append(std::string_view("\\t"));
-            break;
-        default:
-            if (byte < 0x20)
-                fmt::format_to(fmt::appender(Out), FMT_COMPILE("\\u{:04x}"), byte);
-            else
-                Out.append(std::string_view("\xef\xbf\xbd"));
-        }
+        // JSON writes these five as a table does; other control characters by their code, and a
+        // byte that is not UTF-8 as the replacement character.
+        if (const std::string_view escape = CommonEscape(Piece[i]); !escape.empty())
+            Out.append(escape);
+        else if (byte < 0x20)
+            fmt::format_to(fmt::appender(Out), FMT_COMPILE("\\u{:04x}"), byte);
+        else
+            Out.append(std::string_view("\xef\xbf\xbd"));
         copied = ++i;
     }
     Out.append(Piece.substr(copied));
