@@ -56,10 +56,7 @@ std::u32string LocaleUpper::UpperText(std::string_view Text) const {
     return codes;
 }
 
-std::size_t LocaleUpper::BytesOf(std::string_view Text, std::size_t Count) const {
-    // Every character takes at least one byte, so a text no longer than `Count` bytes is all in.
-    if (Text.size() <= Count)
-        return Text.size();
+std::size_t LocaleUpper::CountBytes(std::string_view Text, std::size_t Count) const {
     std::size_t bytes = 0;
     for (std::size_t n = 0; n < Count && bytes < Text.size(); ++n)
         bytes += First(Text.substr(bytes)).bytes;

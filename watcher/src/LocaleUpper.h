@@ -45,10 +45,15 @@ public:
     std::u32string UpperText(std::string_view Text) const;
 
     // The number of bytes taken by the first `Count` characters of `Text` (all when fewer).
-    std::size_t BytesOf(std::string_view Text, std::size_t Count) const;
+    std::size_t BytesOf(std::string_view Text, std::size_t Count) const {
+        // Every character takes at least one byte, so a text no longer than `Count` bytes is all
+        // in; most References are.
+        return Text.size() <= Count ? Text.size() : CountBytes(Text, Count);
+    }
 
 private:
     Character Decode(std::string_view Text) const;
+    std::size_t CountBytes(std::string_view Text, std::size_t Count) const;
 
     std::string name_;
     bool singleByte_;

@@ -23,26 +23,31 @@ class ItemHead {
 public:
     ItemHead(std::string_view Text, const PreparedWatch& Watch, WalkRoom& Room)
         : text_(Text), upper_(Room.upper), ends_(Room.ends), stretches_(Room.stretches) {
-        const std::size_t limit = Watch.Longest() + 2;
-        upper_.resize(limit);
-        ends_.resize(limit);
+        const std::size_t limit = Watch.Longest() + 2; // the room the walk made
         stretches_.clear();
         const LocaleUpper& locale = Watch.Locale();
         const char32_t equals = locale.Upper(kSeparators[0]);
         const char32_t colon = locale.Upper(kSeparators[1]);
-        // Written by index into room that the walk keeps, and each stretch's key built as its
-        // characters are read: this loop runs for most items (`BM_Execute_LINE`).
+        // This loop runs for most items (`BM_Execute_LINE`). It works in locals, since the
+        // compiler cannot keep the room's pointers in registers across stores through them, and
+        // builds each stretch's key as its characters are read.
+        char32_t* const upper = upper_.data();
+        std::size_t* const ends = ends_.data();
+        const char* const text = Text.data();
+        const std::size_t size = Text.size();
         PreparedWatch::Key key;
         std::size_t at = 0;
-        for (; at < Text.size() && count_ < limit; ++count_) {
-            const LocaleUpper::Character c = locale.First(Text.substr(at));
-            if ((c.upper == equals || c.upper == colon) && Watch.HasLength(count_))
+        std::size_t count = 0;
+        for (; at < size && count < limit; ++count) {
+            const LocaleUpper::Character c = locale.First({text + at, size - at});
+            if ((c.upper == equals || c.upper == colon) && Watch.HasLength(count))
                 stretches_.push_back(key);
             at += c.bytes;
-            upper_[count_] = c.upper;
-            ends_[count_] = at;
+            upper[count] = c.upper;
+            ends[count] = at;
             key.Add(c.upper);
         }
+        count_ = count;
         complete_ = at == Text.size();
         // A separator needs a character after it.
         if (!stretches_.empty() && stretches_.back().Length() + 1 == count_)
@@ -52,6 +57,8 @@ public:
     }
 
     std::string_view Text() const { return text_; }
+    // Reads the item from `Copy`, a copy of its text.
+    void Rebase(std::string_view Copy) { text_ = Copy; }
     std::u32string_view Upper() const { return {upper_.data(), count_}; }
     // The byte where character `n` of the item ends.
     std::size_t End(std::size_t n) const { return ends_[n]; }
@@ -96,8 +103,8 @@ std::optional<Outcome> MatchEntry(const ItemHead& Item, const PreparedWatch::Nam
     const std::string_view rest = text.substr(head.size());
     const std::string_view reference = rest.substr(0, Locale.BytesOf(rest, kMaxReference));
     for (const char separator : kSeparators) {
-        if (head.size() == Name.text.size() + 1 && head.starts_with(Name.text) &&
-            head.back() == separator)
+        if (head.back() == separator && head.size() == Name.text.size() + 1 &&
+            head.starts_with(Name.text))
             return Outcome{true, reference};
         if (upper[length] == Locale.Upper(separator) && upper.starts_with(Name.upper))
             return Outcome{false, reference};
@@ -106,19 +113,28 @@ std::optional<Outcome> MatchEntry(const ItemHead& Item, const PreparedWatch::Nam
 }
 
 // The names that `Item` may match, in watch-list order.
-void FindCandidates(const ItemHead& Item, const PreparedWatch& Watch,
-                    std::vector<std::uint32_t>& Candidates) {
-    Candidates.clear();
-    std::size_t stretches = 0; // that gave names
+std::span<const std::uint32_t> FindCandidates(const ItemHead& Item, const PreparedWatch& Watch,
+                                              std::vector<std::uint32_t>& Merged) {
+    std::span<const std::uint32_t> found;
+    Merged.clear();
     for (const PreparedWatch::Key& stretch : Item.Stretches()) {
         const std::span<const std::uint32_t> names = Watch.WithKey(stretch);
-        Candidates.insert(Candidates.end(), names.begin(), names.end());
-        stretches += names.empty() ? 0 : 1;
+        if (names.empty())
+            continue;
+        if (found.empty() && Merged.empty()) {
+            found = names; // most items have one stretch with names, used where it lies
+            continue;
+        }
+        Merged.insert(Merged.end(), found.begin(), found.end());
+        Merged.insert(Merged.end(), names.begin(), names.end());
+        found = {};
     }
+    if (Merged.empty())
+        return found;
     // Each stretch gives its names in watch-list order, and a name, having one length, is given by
     // one stretch at most.
-    if (stretches > 1)
-        std::ranges::sort(Candidates);
+    std::ranges::sort(Merged);
+    return Merged;
 }
 
 } // namespace
@@ -126,32 +142,26 @@ void FindCandidates(const ItemHead& Item, const PreparedWatch& Watch,
 void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& Watch,
                 WalkRoom& Room, const MatchEvent& Event) {
     const std::vector<PreparedWatch::Name>& names = Watch.Names();
-    // Items added during the walk are not walked, and a list that shrinks ends it.
+    Room.upper.resize(Watch.Longest() + 2);
+    Room.ends.resize(Watch.Longest() + 2);
+    // Each event is raised as soon as its match is found, against the names of the preparation
+    // whatever a handler does to the watch lists. A handler can reach the found lists only by
+    // forcing away their `const`; should it, items it adds are not walked, a list it shrinks ends
+    // the walk, and an item with several candidates is matched on a copy of its text.
     const std::size_t count = Found.size();
     for (std::size_t i = 0; i < count && i < Found.size(); ++i) {
         if (!Watch.MayMatch(Found[i]))
             continue;
-        const ItemHead item(Found[i], Watch, Room);
-        FindCandidates(item, Watch, Room.candidates);
-        // All of this item's matches are found before any handler runs, so that nothing a handler
-        // does can change what this item matches.
-        Room.matches.clear();
-        for (const std::uint32_t n : Room.candidates)
-            if (const std::optional<Outcome> outcome = MatchEntry(item, names[n], Watch.Locale()))
-                Room.matches.push_back(
-                    {n, outcome->caseMatch,
-                     static_cast<std::size_t>(outcome->reference.data() - item.Text().data()),
-                     outcome->reference.size()});
-        // A single match takes its Reference from the item before its handler runs; for several,
-        // the item is copied first, since a handler may move the found list's texts.
-        std::string_view text = item.Text();
-        if (Room.matches.size() > 1) {
-            Room.itemCopy.assign(text);
-            text = Room.itemCopy;
+        ItemHead item(Found[i], Watch, Room);
+        const std::span<const std::uint32_t> candidates =
+            FindCandidates(item, Watch, Room.candidates);
+        if (candidates.size() > 1) {
+            Room.itemCopy.assign(item.Text());
+            item.Rebase(Room.itemCopy);
         }
-        for (const WalkRoom::Match& match : Room.matches)
-            Event(Sender, match.caseMatch, names[match.name].text,
-                  std::string(text.substr(match.referenceStart, match.referenceLength)));
+        for (const std::uint32_t n : candidates)
+            if (const std::optional<Outcome> outcome = MatchEntry(item, names[n], Watch.Locale()))
+                Event(Sender, outcome->caseMatch, names[n].text, std::string(outcome->reference));
     }
 }
 

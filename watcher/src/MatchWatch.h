@@ -25,15 +25,9 @@ struct WalkRoom {
     std::u32string upper;
     std::vector<std::size_t> ends;
     std::vector<PreparedWatch::Key> stretches;
-    // The names the item may match, and those it does.
+    // The names the item may match, when more than one stretch gives names, and a copy of an item
+    // with several.
     std::vector<std::uint32_t> candidates;
-    struct Match {
-        std::uint32_t name;
-        bool caseMatch;
-        std::size_t referenceStart;
-        std::size_t referenceLength;
-    };
-    std::vector<Match> matches;
     std::string itemCopy;
 };
 
