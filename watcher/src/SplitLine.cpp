@@ -95,13 +95,14 @@ void Split(std::string_view Line, TStringList& Entries) {
     words.Finish();
 }
 
-// Whether `Line` views the text of one of `Entries`, which splitting writes over.
+// Whether `Line` views the text of one of `Entries`, which splitting writes over. Every entry is
+// tested, without a branch, so the test costs the same wherever the line lies (`BM_SplitLine/64`).
 bool ViewsAnEntry(std::string_view Line, const TStringList& Entries) {
     const auto at = reinterpret_cast<std::uintptr_t>(Line.data());
-    return std::any_of(Entries.begin(), Entries.end(), [at](const std::string& Entry) {
-        const auto begin = reinterpret_cast<std::uintptr_t>(Entry.data());
-        return at >= begin && at <= begin + Entry.size();
-    });
+    bool views = false;
+    for (const std::string& entry : Entries)
+        views |= at - reinterpret_cast<std::uintptr_t>(entry.data()) <= entry.size();
+    return views;
 }
 
 } // namespace
