@@ -14,6 +14,8 @@ namespace watcher {
 
 namespace {
 
+constexpr std::size_t kKeptCopy = 4096;
+
 // A found item as matching reads it: its text, and its first characters upper-cased, each with the
 // byte where it ends. The head reaches one character past the longest name and its separator,
 // which is as far as any step of the rule looks. On the way it notes the stretches that a name
@@ -163,6 +165,9 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& 
             if (const std::optional<Outcome> outcome = MatchEntry(item, names[n], Watch.Locale()))
                 Event(Sender, outcome->caseMatch, names[n].text, std::string(outcome->reference));
     }
+    // The copy of a huge item is not kept for the walks to come.
+    if (Room.itemCopy.capacity() > kKeptCopy)
+        std::string().swap(Room.itemCopy);
 }
 
 } // namespace watcher
