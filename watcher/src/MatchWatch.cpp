@@ -17,15 +17,16 @@ namespace {
 constexpr std::size_t kKeptCopy = 4096;
 
 // A found item as matching reads it: its text, and its first characters upper-cased, each with the
-// byte where it ends. The head reaches one character past the longest name and its separator,
-// which is as far as any step of the rule looks. On the way it notes the stretches that a name
-// could be: the head before each separator that has a character after it, and the whole item.
-// Every name that is neither fails every step of the rule, whatever its case.
+// byte where it ends. The head reaches one character past the longest name and its separator, or
+// past the item's first separator when no name holds one, which is as far as any step of the rule
+// looks. On the way it notes the stretches that a name could be: the head before each separator
+// that has a character after it, and the whole item. Every name that is neither fails every step
+// of the rule, whatever its case.
 class ItemHead {
 public:
     ItemHead(std::string_view Text, const PreparedWatch& Watch, WalkRoom& Room)
         : text_(Text), upper_(Room.upper), ends_(Room.ends), stretches_(Room.stretches) {
-        const std::size_t limit = Watch.Longest() + 2; // the room the walk made
+        std::size_t limit = Watch.Longest() + 2; // the room the walk made
         stretches_.clear();
         const LocaleUpper& locale = Watch.Locale();
         const char32_t equals = locale.Upper(kSeparators[0]);
@@ -42,8 +43,14 @@ public:
         std::size_t count = 0;
         for (; at < size && count < limit; ++count) {
             const LocaleUpper::Character c = locale.First({text + at, size - at});
-            if ((c.upper == equals || c.upper == colon) && Watch.HasLength(count))
-                stretches_.push_back(key);
+            if (c.upper == equals || c.upper == colon) {
+                if (Watch.HasLength(count))
+                    stretches_.push_back(key);
+                // Unless a name holds a separator itself, no name reaches past the item's first
+                // one, so the head ends a character after it (`BM_Execute_LINE`).
+                if (!Watch.NamesHoldSeparators())
+                    limit = std::min(limit, count + 2);
+            }
             at += c.bytes;
             upper[count] = c.upper;
             ends[count] = at;

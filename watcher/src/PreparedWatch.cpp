@@ -31,8 +31,12 @@ void PreparedWatch::Prepare(const TStringList& Watch) {
 
 void PreparedWatch::Index() {
     longest_ = 0;
-    for (const Name& name : names_)
+    namesHoldSeparators_ = false;
+    const std::u32string separators = locale_->UpperText({kSeparators.data(), kSeparators.size()});
+    for (const Name& name : names_) {
         longest_ = std::max(longest_, name.upper.size());
+        namesHoldSeparators_ |= name.upper.find_first_of(separators) != std::u32string::npos;
+    }
     hasLength_.assign(longest_ + 1, false);
 
     // The names by key, each key's names together and in watch-list order.

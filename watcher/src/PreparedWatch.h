@@ -38,6 +38,9 @@ public:
     const LocaleUpper& Locale() const { return *locale_; }
     // The most characters any name has.
     std::size_t Longest() const { return longest_; }
+    // Whether some name holds a character that is a separator with case ignored. When none does,
+    // no name reaches past an item's first separator.
+    bool NamesHoldSeparators() const { return namesHoldSeparators_; }
 
     // False when no name can match an item that begins as `Item` does: a test made before
     // anything of the item is upper-cased.
@@ -86,6 +89,7 @@ private:
     std::optional<LocaleUpper> locale_;
     std::vector<Name> names_;
     std::size_t longest_ = 0;
+    bool namesHoldSeparators_ = false;
     // Which lengths, in characters, some name has.
     std::vector<bool> hasLength_;
     // An open-addressed table of keys, at most half full; each key's names lie together in
