@@ -4,6 +4,7 @@
 #include "Separators.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@ namespace watcher {
 namespace {
 
 constexpr std::size_t kKeptCopy = 4096;
+constexpr std::size_t kPicked = 256;
 
 // A found item as matching reads it: its text, and its first characters upper-cased, each with the
 // byte where it ends. The head reaches one character past the longest name and its separator, or
@@ -158,19 +160,34 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& 
     // forcing away their `const`; should it, items it adds are not walked, a list it shrinks ends
     // the walk, and an item with several candidates is matched on a copy of its text.
     const std::size_t count = Found.size();
-    for (std::size_t i = 0; i < count && i < Found.size(); ++i) {
-        if (!Watch.MayMatch(Found[i]))
-            continue;
-        ItemHead item(Found[i], Watch, Room);
-        const std::span<const std::uint32_t> candidates =
-            FindCandidates(item, Watch, Room.candidates);
-        if (candidates.size() > 1) {
-            Room.itemCopy.assign(item.Text());
-            item.Rebase(Room.itemCopy);
+    for (std::size_t begin = 0; begin < count; begin += kPicked) {
+        // The items that may match are picked first, a batch at a time and without a branch, so
+        // that the processor reads the batch's first bytes together and has no guess to lose on
+        // each (`BM_Execute_LINE`).
+        std::array<std::uint32_t, kPicked> picked;
+        std::size_t pickedCount = 0;
+        const std::size_t end = std::min({count, Found.size(), begin + kPicked});
+        for (std::size_t i = begin; i < end; ++i) {
+            picked[pickedCount] = static_cast<std::uint32_t>(i - begin);
+            pickedCount += Watch.MayMatch(Found[i]) ? 1 : 0;
         }
-        for (const std::uint32_t n : candidates)
-            if (const std::optional<Outcome> outcome = MatchEntry(item, names[n], Watch.Locale()))
-                Event(Sender, outcome->caseMatch, names[n].text, std::string(outcome->reference));
+        for (std::size_t k = 0; k < pickedCount; ++k) {
+            const std::size_t i = begin + picked[k];
+            if (i >= Found.size())
+                return;
+            ItemHead item(Found[i], Watch, Room);
+            const std::span<const std::uint32_t> candidates =
+                FindCandidates(item, Watch, Room.candidates);
+            if (candidates.size() > 1) {
+                Room.itemCopy.assign(item.Text());
+                item.Rebase(Room.itemCopy);
+            }
+            for (const std::uint32_t n : candidates)
+                if (const std::optional<Outcome> outcome =
+                        MatchEntry(item, names[n], Watch.Locale()))
+                    Event(Sender, outcome->caseMatch, names[n].text,
+                          std::string(outcome->reference));
+        }
     }
     // The copy of a huge item is not kept for the walks to come.
     if (Room.itemCopy.capacity() > kKeptCopy)
