@@ -336,10 +336,10 @@ TEST(HugeLine, MillionEmptyItemsMatchTheEmptyName) {
 // One huge line must not keep its memory for the life of the component.
 TEST(HugeLine, ItsRoomIsGivenBackWhenTheNextLineIsShort) {
     TVeltor v;
-    std::string line = "p";
+    // The long word comes first, so that the short line's texts are written where it was.
+    std::string line = "p " + std::string(1 << 20, 'b');
     for (int i = 0; i < 2'000'000; ++i)
         line += " a";
-    line += " " + std::string(1 << 20, 'b');
     v.Execute_LINE(line);
     ASSERT_EQ(v.FoundParams().size(), 2'000'001u);
     v.Execute_LINE("p Mode=1 c");

@@ -26,9 +26,10 @@ public:
         if (used_ < list_.size() && !TooRoomy(list_[used_].capacity(), Text.size())) {
             list_[used_].clear();
             list_[used_].append(Text);
-        } else if (used_ < list_.size())
-            list_[used_] = std::string(Text);
-        else
+        } else if (used_ < list_.size()) {
+            // Swapped in, since assigning a short text would keep the old room.
+            std::string(Text).swap(list_[used_]);
+        } else
             list_.emplace_back(Text);
         ++used_;
     }
@@ -39,7 +40,7 @@ public:
         if (used_ < list_.size() && !TooRoomy(list_[used_].capacity(), Text.size()))
             list_[used_] = Text;
         else if (used_ < list_.size())
-            list_[used_] = std::string(Text);
+            std::string(Text).swap(list_[used_]);
         else
             list_.emplace_back(Text);
         ++used_;
