@@ -28,10 +28,10 @@ std::string_view ModeWord(MatchMode Mode) {
 constexpr std::size_t kPiece = std::size_t{16} << 10;
 
 template <typename AppendPiece>
-void WritePieces(Output& Out, std::string_view Text, AppendPiece Append) {
+void WritePieces(Output& Out, std::string_view Text, AppendPiece AppendOne) {
     do {
         const std::size_t end = PieceEnd(Text, kPiece);
-        Append(Out.Buffer(), Text.substr(0, end));
+        AppendOne(Out.Buffer(), Text.substr(0, end));
         Text.remove_prefix(end);
         Out.WriteFullBlocks();
     } while (!Text.empty());
@@ -40,7 +40,7 @@ void WritePieces(Output& Out, std::string_view Text, AppendPiece Append) {
 void WriteVisible(Output& Out, std::string_view Text) {
     if (ShowsAsItIs(Text)) {
         WritePieces(Out, Text, [](fmt::memory_buffer& Buffer, std::string_view Piece) {
-            Buffer.append(Piece);
+            Append(Buffer, Piece);
         });
         return;
     }
@@ -78,13 +78,13 @@ void WriteItems(Output& Out, std::string_view Title, const watcher::TStringList&
     fmt::memory_buffer& buffer = Out.Buffer();
     fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{:<10}"), Title);
     if (Items.empty())
-        buffer.append(std::string_view("-\n"));
+        Append(buffer, std::string_view("-\n"));
     for (std::size_t i = 0; i < Items.size(); ++i) {
         if (i > 0)
-            buffer.append(kIndent);
+            Append(buffer, kIndent);
         buffer.push_back('[');
         WriteVisible(Out, Items[i]);
-        buffer.append(std::string_view("]\n"));
+        Append(buffer, std::string_view("]\n"));
     }
 }
 
@@ -119,9 +119,9 @@ void WriteJsonRows(Output& Out, std::string_view Key, const std::vector<WatchRow
     fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"{}\":["), Key);
     for (std::size_t i = 0; i < Rows.size(); ++i) {
         const WatchRow& row = Rows[i];
-        buffer.append(std::string_view(i > 0 ? ",{\"name\":" : "{\"name\":"));
+        Append(buffer, std::string_view(i > 0 ? ",{\"name\":" : "{\"name\":"));
         WriteJsonString(Out, row.name);
-        buffer.append(JsonModeFields(row.mode));
+        Append(buffer, JsonModeFields(row.mode));
         WriteJsonString(Out, row.reference);
         buffer.push_back('}');
     }
@@ -162,27 +162,27 @@ void TableFormat::Write(const Origin& Where, std::string_view Line, const Watch&
     if (!first_)
         buffer.push_back('\n');
     first_ = false;
-    buffer.append(std::string_view("where     "));
+    Append(buffer, std::string_view("where     "));
     WriteWhere(Out, Where);
-    buffer.append(std::string_view("\nline      ["));
+    Append(buffer, std::string_view("\nline      ["));
     WriteVisible(Out, Line);
-    buffer.append(std::string_view("]\n"));
+    Append(buffer, std::string_view("]\n"));
     WriteItems(Out, "entries", Watch.Entries());
     WriteItems(Out, "params", Watch.Params());
     WriteItems(Out, "switches", Watch.Switches());
 
-    buffer.append(header_);
+    Append(buffer, header_);
     auto rows = [&](const std::vector<WatchRow>& Rows, const std::vector<RowLabel>& Labels) {
         for (std::size_t i = 0; i < Rows.size(); ++i) {
             const WatchRow& row = Rows[i];
             if (row.mode == MatchMode::Unset) {
-                buffer.append(Labels[i].bare);
+                Append(buffer, Labels[i].bare);
             } else if (row.reference.empty()) {
-                buffer.append(Labels[i].padded);
-                buffer.append(ModeWord(row.mode));
+                Append(buffer, Labels[i].padded);
+                Append(buffer, ModeWord(row.mode));
             } else {
-                buffer.append(Labels[i].padded);
-                buffer.append(paddedModes_[static_cast<std::size_t>(row.mode)]);
+                Append(buffer, Labels[i].padded);
+                Append(buffer, paddedModes_[static_cast<std::size_t>(row.mode)]);
                 WriteVisible(Out, row.reference);
             }
             buffer.push_back('\n');
@@ -200,7 +200,7 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
         fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{{\"argument\":{}"), Where.number);
         break;
     case Origin::Kind::File:
-        buffer.append(std::string_view("{\"file\":"));
+        Append(buffer, std::string_view("{\"file\":"));
         WriteJsonString(Out, Where.file);
         fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"line_number\":{}"), Where.number);
         break;
@@ -208,23 +208,23 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
         fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{{\"pid\":{}"), Where.number);
         break;
     }
-    buffer.append(std::string_view(",\"line\":"));
+    Append(buffer, std::string_view(",\"line\":"));
     WriteJsonString(Out, Line);
     WriteJsonList(Out, "entries", Watch.Entries());
     WriteJsonList(Out, "params", Watch.Params());
     WriteJsonList(Out, "switches", Watch.Switches());
     WriteJsonRows(Out, "paramWatch", Watch.ParamRows());
     WriteJsonRows(Out, "switchWatch", Watch.SwitchRows());
-    buffer.append(std::string_view("}\n"));
+    Append(buffer, std::string_view("}\n"));
     Out.WriteFullBlocks();
 }
 
 void WriteMatch(const Origin& Where, const Match& Event, Output& Out) {
     fmt::memory_buffer& buffer = Out.Buffer();
     WriteWhere(Out, Where);
-    buffer.append(std::string_view(Event.kind == ListKind::Param ? "\tparam\t" : "\tswitch\t"));
+    Append(buffer, std::string_view(Event.kind == ListKind::Param ? "\tparam\t" : "\tswitch\t"));
     WriteVisible(Out, Event.name);
-    buffer.append(std::string_view(Event.exact ? "\texact\t" : "\tignore-case\t"));
+    Append(buffer, std::string_view(Event.exact ? "\texact\t" : "\tignore-case\t"));
     WriteVisible(Out, Event.reference);
     buffer.push_back('\n');
     Out.WriteFullBlocks();

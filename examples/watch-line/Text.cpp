@@ -119,11 +119,11 @@ void AppendEscaped(fmt::memory_buffer& Out, std::string_view Piece) {
         const std::size_t start = i;
         while (i < Piece.size() && plain(i))
             ++i;
-        Out.append(Piece.substr(start, i - start));
+        Append(Out, Piece.substr(start, i - start));
         if (i == Piece.size())
             break;
         if (const std::string_view escape = CommonEscape(Piece[i]); !escape.empty()) {
-            Out.append(escape);
+            Append(Out, escape);
             ++i;
             continue;
         }
@@ -152,18 +152,18 @@ void AppendJsonCharacters(fmt::memory_buffer& Out, std::string_view Piece) {
                 continue;
             }
         }
-        Out.append(Piece.substr(copied, i - copied));
+        Append(Out, Piece.substr(copied, i - copied));
         // JSON writes these five as a table does; other control characters by their code, and a
         // byte that is not UTF-8 as the replacement character.
         if (const std::string_view escape = CommonEscape(Piece[i]); !escape.empty())
-            Out.append(escape);
+            Append(Out, escape);
         else if (byte < 0x20)
             fmt::format_to(fmt::appender(Out), FMT_COMPILE("\\u{:04x}"), byte);
         else
-            Out.append(std::string_view("\xef\xbf\xbd"));
+            Append(Out, std::string_view("\xef\xbf\xbd"));
         copied = ++i;
     }
-    Out.append(Piece.substr(copied));
+    Append(Out, Piece.substr(copied));
 }
 
 std::size_t PieceEnd(std::string_view Text, std::size_t Size) {

@@ -7,8 +7,20 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+// Appends `Text` to `Buffer` in place. {fmt}'s own `append` is a loop out of line, which the many
+// short pieces of a table row paid for: a table of sample lines takes about a seventh less time
+// this way (`bench/watch-line/measure.py`).
+inline void Append(fmt::memory_buffer& Buffer, std::string_view Text) {
+    if (Text.empty())
+        return;
+    const std::size_t size = Buffer.size();
+    Buffer.try_resize(size + Text.size());
+    std::memcpy(Buffer.data() + size, Text.data(), Text.size());
+}
 
 // Whether `Text` is shown as it is: every character printable, and no double quote in front.
 // Any other text is shown in double quotes with {fmt}'s escapes (`\t`, `\x1b`, `\xff` for a byte

@@ -174,7 +174,7 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& 
         for (std::size_t k = 0; k < pickedCount; ++k) {
             const std::size_t i = begin + picked[k];
             if (i >= Found.size())
-                return;
+                break;
             ItemHead item(Found[i], Watch, Room);
             const std::span<const std::uint32_t> candidates =
                 FindCandidates(item, Watch, Room.candidates);
