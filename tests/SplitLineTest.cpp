@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 using watcher::TStringList;
@@ -20,8 +22,13 @@ void PrintTo(const SplitCase& c, std::ostream* os) {
 
 class SplitLineRules : public testing::TestWithParam<SplitCase> {};
 
+// Texts left over from before, long and short, are written over in place.
+TStringList LeftOver() {
+    return {"left over from before", "l", "", "left over", "left over from before and before"};
+}
+
 TEST_P(SplitLineRules, GivesEntries) {
-    TStringList entries{"left over from before"};
+    TStringList entries = LeftOver();
     watcher::SplitLine(GetParam().line, entries);
     EXPECT_EQ(entries, GetParam().entries) << "line: [" << GetParam().line << "]";
 }
@@ -50,6 +57,24 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"p a\0b \0"s, {"p", "a\0b"s, "\0"s}},
         // the last word closes at the end of the line even without a trailing blank
         SplitCase{"p last", {"p", "last"}}));
+
+// Short words are copied in pieces of fixed size where the line goes on far enough; a line that
+// ends soon after a word's start must still be read only up to its end (AddressSanitizer sees a
+// byte beyond it, since the line fills its buffer exactly).
+TEST(SplitLine, ReadsNothingPastTheLine) {
+    for (std::size_t length = 1; length <= 20; ++length) {
+        for (const std::string& last :
+             {std::string(length, 'w'), '"' + std::string(length, 'q') + '"'}) {
+            const std::string text = "p " + last;
+            const auto buffer = std::make_unique<char[]>(text.size());
+            std::copy(text.begin(), text.end(), buffer.get());
+            TStringList entries = LeftOver();
+            watcher::SplitLine({buffer.get(), text.size()}, entries);
+            const std::string word = last.front() == '"' ? last.substr(1, length) : last;
+            EXPECT_EQ(entries, (TStringList{"p", word})) << "line: [" << text << "]";
+        }
+    }
+}
 
 TEST(SplitLine, AcceptsAViewOfTheListItReplaces) {
     TStringList entries{"one two \"three four\""};

@@ -19,13 +19,25 @@ class ReusedList {
 public:
     explicit ReusedList(TStringList& List) : list_(List) {}
 
-    void Add(std::string_view Text) {
+    // `Readable` is how many bytes may be read from `Text.data()`, where the caller knows of more
+    // than `Text.size()`.
+    void Add(std::string_view Text, std::size_t Readable = 0) {
         // Emptied and appended to rather than assigned: libstdc++'s assignment from a view takes
         // the general path of `replace`, which made splitting about 15 % slower
         // (`BM_SplitLine`, `BM_SplitAndClassify`).
         if (used_ < list_.size() && !TooRoomy(list_[used_].capacity(), Text.size())) {
-            list_[used_].clear();
-            list_[used_].append(Text);
+            std::string& text = list_[used_];
+            text.clear();
+            // Most texts are short. Where enough bytes can be read, a short one is copied as a
+            // piece of fixed size, which every string holds without allocating, and cut back to
+            // its length: a few moves instead of a call to memcpy, which made splitting a fifth
+            // to a quarter slower (`BM_SplitLine`).
+            if (Text.size() <= kPiece && Readable >= kPiece) {
+                text.append(Text.data(), kPiece);
+                text.resize(Text.size());
+            } else {
+                text.append(Text);
+            }
         } else if (used_ < list_.size()) {
             // Swapped in, since assigning a short text would keep the old room.
             std::string(Text).swap(list_[used_]);
@@ -55,6 +67,8 @@ public:
 private:
     // Below the floor, room is kept whatever is used: giving it back would cost more than it saves.
     static constexpr std::size_t kFloor = 256;
+    // The room of a string of the C++ library's own, without an allocation (libstdc++'s is 15).
+    static constexpr std::size_t kPiece = 15;
     static bool TooRoomy(std::size_t Room, std::size_t Used) { return Room > 2 * Used + kFloor; }
 
     TStringList& list_;

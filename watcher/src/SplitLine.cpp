@@ -28,14 +28,16 @@ std::uint64_t PrefixParity(std::uint64_t x) {
 }
 
 // Quotes stay inside a word while it is built, so every word is one unbroken stretch of the line.
-void AddWord(std::string_view Word, ReusedList& Words) {
+// `Readable` is how many bytes of the line there are from the word's start.
+void AddWord(std::string_view Word, std::size_t Readable, ReusedList& Words) {
     if (Word.front() == '"') {
         Word.remove_prefix(1);
+        --Readable;
         // Only a closing quote goes; any other last character is typed text and stays.
         if (!Word.empty() && Word.back() == '"')
             Word.remove_suffix(1);
     }
-    Words.Add(Word);
+    Words.Add(Word, Readable);
 }
 
 // The line is read 64 bytes at a time as masks of one bit per byte (LineBlocks.h): first the quotes
@@ -85,7 +87,7 @@ void Split(std::string_view Line, TStringList& Entries) {
         for (; changes != 0; changes &= changes - 1) {
             const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(changes));
             if (inWord) {
-                AddWord(Line.substr(wordStart, at - wordStart), words);
+                AddWord(Line.substr(wordStart, at - wordStart), size - wordStart, words);
             } else {
                 wordStart = at;
             }
