@@ -12,7 +12,7 @@
 #include <string_view>
 
 // Appends `Text` to `Buffer` in place. {fmt}'s own `append` is a loop out of line, which the many
-// short pieces of a table row paid for: a table of sample lines takes about a seventh less time
+// short pieces of a table row paid for: a table of sample lines takes about a tenth less time
 // this way (`bench/watch-line/measure.py`).
 inline void Append(fmt::memory_buffer& Buffer, std::string_view Text) {
     if (Text.empty())

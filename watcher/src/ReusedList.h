@@ -67,7 +67,8 @@ public:
 private:
     // Below the floor, room is kept whatever is used: giving it back would cost more than it saves.
     static constexpr std::size_t kFloor = 256;
-    // The room of a string of the C++ library's own, without an allocation (libstdc++'s is 15).
+    // What a string holds without allocating: 15 characters in libstdc++, as many or more in the
+    // other C++ libraries.
     static constexpr std::size_t kPiece = 15;
     static bool TooRoomy(std::size_t Room, std::size_t Used) { return Room > 2 * Used + kFloor; }
 
