@@ -28,7 +28,7 @@ class ItemHead {
 public:
     ItemHead(std::string_view Text, const PreparedWatch& Watch, WalkRoom& Room)
         : text_(Text), upper_(Room.upper), ends_(Room.ends), stretches_(Room.stretches) {
-        std::size_t limit = Watch.Longest() + 2; // the room the walk made
+        std::size_t limit = upper_.size(); // as far as the walk made room for
         stretches_.clear();
         const LocaleUpper& locale = Watch.Locale();
         const char32_t equals = locale.Upper(kSeparators[0]);
@@ -153,8 +153,9 @@ std::span<const std::uint32_t> FindCandidates(const ItemHead& Item, const Prepar
 void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& Watch,
                 WalkRoom& Room, const MatchEvent& Event) {
     const std::vector<PreparedWatch::Name>& names = Watch.Names();
+    // An item's head: the longest name, its separator and one character of Reference.
     Room.upper.resize(Watch.Longest() + 2);
-    Room.ends.resize(Watch.Longest() + 2);
+    Room.ends.resize(Room.upper.size());
     // Each event is raised as soon as its match is found, against the names of the preparation
     // whatever a handler does to the watch lists. A handler can reach the found lists only by
     // forcing away their `const`; should it, items it adds are not walked, a list it shrinks ends

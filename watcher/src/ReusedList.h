@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace watcher {
 
@@ -22,40 +23,34 @@ public:
     // `Readable` is how many bytes may be read from `Text.data()`, where the caller knows of more
     // than `Text.size()`.
     void Add(std::string_view Text, std::size_t Readable = 0) {
+        std::string* const text = Reusable(Text.size());
+        if (!text) {
+            Put(std::string(Text));
+            return;
+        }
         // Emptied and appended to rather than assigned: libstdc++'s assignment from a view takes
         // the general path of `replace`, which made splitting about 15 % slower
         // (`BM_SplitLine`, `BM_SplitAndClassify`).
-        if (used_ < list_.size() && !TooRoomy(list_[used_].capacity(), Text.size())) {
-            std::string& text = list_[used_];
-            text.clear();
-            // Most texts are short. Where enough bytes can be read, a short one is copied as a
-            // piece of fixed size, which every string holds without allocating, and cut back to
-            // its length: a few moves instead of a call to memcpy, which made splitting a fifth
-            // to a quarter slower (`BM_SplitLine`).
-            if (Text.size() <= kPiece && Readable >= kPiece) {
-                text.append(Text.data(), kPiece);
-                text.resize(Text.size());
-            } else {
-                text.append(Text);
-            }
-        } else if (used_ < list_.size()) {
-            // Swapped in, since assigning a short text would keep the old room.
-            std::string(Text).swap(list_[used_]);
-        } else
-            list_.emplace_back(Text);
-        ++used_;
+        text->clear();
+        // Most texts are short. Where enough bytes can be read, a short one is copied as a piece
+        // of fixed size, which every string holds without allocating, and cut back to its length:
+        // a few moves instead of a call to memcpy, which made splitting a fifth to a quarter
+        // slower (`BM_SplitLine`).
+        if (Text.size() <= kPiece && Readable >= kPiece) {
+            text->append(Text.data(), kPiece);
+            text->resize(Text.size());
+        } else {
+            text->append(Text);
+        }
     }
 
     // A whole string is copied by its own assignment, which the library makes quicker than any
     // assignment from a view (`BM_SplitAndClassify`).
     void Add(const std::string& Text) {
-        if (used_ < list_.size() && !TooRoomy(list_[used_].capacity(), Text.size()))
-            list_[used_] = Text;
-        else if (used_ < list_.size())
-            std::string(Text).swap(list_[used_]);
+        if (std::string* const text = Reusable(Text.size()))
+            *text = Text;
         else
-            list_.emplace_back(Text);
-        ++used_;
+            Put(Text);
     }
 
     void Finish() {
@@ -71,6 +66,23 @@ private:
     // other C++ libraries.
     static constexpr std::size_t kPiece = 15;
     static bool TooRoomy(std::size_t Room, std::size_t Used) { return Room > 2 * Used + kFloor; }
+
+    // The next text, taken to be written over, when there is one whose room suits `Size`.
+    std::string* Reusable(std::size_t Size) {
+        if (used_ == list_.size() || TooRoomy(list_[used_].capacity(), Size))
+            return nullptr;
+        return &list_[used_++];
+    }
+
+    // Puts `Text` in the next place with room of its own: assigning a short text over a roomy one
+    // would keep the old room.
+    void Put(std::string Text) {
+        if (used_ < list_.size())
+            list_[used_].swap(Text);
+        else
+            list_.push_back(std::move(Text));
+        ++used_;
+    }
 
     TStringList& list_;
     std::size_t used_ = 0;
