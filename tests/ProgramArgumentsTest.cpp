@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -97,6 +98,22 @@ std::string Interpreter(const fs::path& program) {
 // The probe named relatively to the current folder, so that the component has to resolve it.
 std::string RelativeProbe() {
     return (fs::path(".") / fs::relative(kProbe)).string();
+}
+
+// A process's argument memory, as /proc/PID/cmdline shows it: every argument ended by a NUL,
+// except the last when the process rewrote its arguments without one.
+TEST(SplitCommandLine, GivesEachArgumentEndedByANul) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, Strings>> cases{
+        {""s, {}},
+        {"prog\0"s, {"prog"}},
+        {"prog\0a b\0\0\tc\0"s, {"prog", "a b", "", "\tc"}},
+        {"prog\0last"s, {"prog", "last"}},
+        {"\0\0"s, {"", ""}},
+    };
+    for (const auto& [commandLine, arguments] : cases)
+        EXPECT_EQ(watcher::SplitCommandLine(commandLine), arguments)
+            << "bytes: " << testing::PrintToString(commandLine);
 }
 
 TEST(ProgramArguments, WithoutArgumentsOnlyTheExecutableIsThere) {

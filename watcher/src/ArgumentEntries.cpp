@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <watcher/Arguments.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace watcher {
@@ -28,6 +29,16 @@ TStringList ArgumentEntries(const TStringList& Arguments) {
     for (const std::string& argument : Arguments)
         entries.push_back(AsEntry(argument));
     return entries;
+}
+
+TStringList SplitCommandLine(std::string_view CommandLine) {
+    TStringList arguments;
+    for (std::size_t start = 0; start < CommandLine.size();) {
+        const std::size_t end = std::min(CommandLine.find('\0', start), CommandLine.size());
+        arguments.emplace_back(CommandLine.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
 }
 
 } // namespace watcher

@@ -106,20 +106,12 @@ void Capture(int argc, char** argv, char** /*environment*/) noexcept {
 [[gnu::section(".init_array"), gnu::used]] void (*capture)(int, char**, char**) = Capture;
 #endif
 
-// The kernel keeps the argument memory, each argument ended by a NUL byte, in this file.
+// The kernel keeps the argument memory in this file.
 TStringList ReadCommandLine() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
     const std::string commandLine{std::istreambuf_iterator<char>(file),
                                   std::istreambuf_iterator<char>()};
-    TStringList arguments;
-    for (std::size_t start = 0; start < commandLine.size();) {
-        std::size_t end = commandLine.find('\0', start);
-        if (end == std::string::npos)
-            end = commandLine.size();
-        arguments.emplace_back(commandLine, start, end - start);
-        start = end + 1;
-    }
-    return arguments;
+    return SplitCommandLine(commandLine);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Processes.h"
 
+#include <watcher/Arguments.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -97,15 +99,7 @@ ProcessArguments ReadProcessArguments(pid_t Pid) {
         result.problem = "cannot read its executable: " + Problem(errno);
         return result;
     }
-    // Every argument ends with a NUL byte; a process that rewrote its arguments may have left
-    // out the last one.
-    for (std::size_t start = 0; start < commandLine.size();) {
-        std::size_t end = commandLine.find('\0', start);
-        if (end == std::string::npos)
-            end = commandLine.size();
-        result.arguments.emplace_back(commandLine, start, end - start);
-        start = end + 1;
-    }
+    result.arguments = watcher::SplitCommandLine(commandLine);
     result.arguments.front() = std::move(executable);
     return result;
 }
