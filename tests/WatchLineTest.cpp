@@ -407,6 +407,20 @@ const Strings kEntries{
     kIdleChild.string(), "plain",          "\"two words\"", "\"tab\there\"", "\"\"",
     "\"\"quoted\"\"",    "\"say \"hi\"\"", "\"Mode=a b\"",  "Zoë",           "\"-Src:x y\""};
 
+// Each line of `Out` cut after its first five fields, those of the match, where a process's report
+// goes on with the process's own.
+std::string MatchFields(const std::string& Out) {
+    std::istringstream lines(Out);
+    std::string cut;
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t end = 0;
+        for (int field = 0; field < 5 && end != std::string::npos; ++field)
+            end = line.find('\t', end + (field > 0 ? 1 : 0));
+        cut += line.substr(0, end) + "\n";
+    }
+    return cut;
+}
+
 json RecordOf(const json& Records, pid_t Pid) {
     for (const json& record : Records)
         if (record.contains("pid") && record["pid"] == Pid)
@@ -447,8 +461,8 @@ TEST(WatchLineProcesses, BytesThatAreNotUtf8ShowEscapedInMatches) {
     const ProcessResult run = RunProcess(kWatchLine, {"-o", "--pid", std::to_string(child.Pid())});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string where = "pid:" + std::to_string(child.Pid());
-    EXPECT_EQ(run.out, where + "\tparam\tMode\texact\t\"\\xff\\xfe\"\n" + where +
-                           "\tswitch\tSrc\texact\t\"\\xc3\"\n");
+    EXPECT_EQ(MatchFields(run.out), where + "\tparam\tMode\texact\t\"\\xff\\xfe\"\n" + where +
+                                        "\tswitch\tSrc\texact\t\"\\xc3\"\n");
 }
 
 TEST(WatchLineProcesses, ANamedProcessThatCannotBeReadIsReportedAndSkipped) {
@@ -460,7 +474,8 @@ TEST(WatchLineProcesses, ANamedProcessThatCannotBeReadIsReportedAndSkipped) {
                                                       "--pid", std::to_string(alive.Pid())});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "watch-line: pid " + std::to_string(endedPid) + ": no such process\n");
-    EXPECT_EQ(run.out, "pid:" + std::to_string(alive.Pid()) + "\tparam\tMode\texact\t1\n");
+    EXPECT_EQ(MatchFields(run.out),
+              "pid:" + std::to_string(alive.Pid()) + "\tparam\tMode\texact\t1\n");
 }
 
 // A kernel thread: it has no arguments, and the kernel marks it with PF_KTHREAD in its flags.
