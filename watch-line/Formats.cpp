@@ -73,6 +73,64 @@ void WriteWhere(Output& Out, const Origin& Where) {
 
 constexpr std::string_view kIndent = "          ";
 
+// A process's fields one a line, in the order of its JSON object; a dash for what is unknown.
+void WriteProcessRows(Output& Out, const ProcessFields& Process) {
+    fmt::memory_buffer& buffer = Out.Buffer();
+    const auto unknownOr = [&](const auto& Field, auto WriteField) {
+        if (Field)
+            WriteField(*Field);
+        else
+            buffer.push_back('-');
+    };
+    fmt::format_to(fmt::appender(buffer), FMT_COMPILE("\nppid      {}\nuid       "),
+                   Process.parent);
+    unknownOr(Process.uid,
+              [&](uid_t Uid) { fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), Uid); });
+    Append(buffer, std::string_view("\nuser      "));
+    unknownOr(Process.user, [&](const std::string& User) { WriteVisible(Out, User); });
+    Append(buffer, std::string_view("\nexe       "));
+    unknownOr(Process.executable, [&](const std::string& Path) { WriteVisible(Out, Path); });
+    Append(buffer, std::string_view("\ntime      "));
+    Append(buffer, Process.time);
+}
+
+// The same fields after the match fields, each after a tab, empty when unknown.
+void WriteProcessFields(Output& Out, const ProcessFields& Process) {
+    fmt::memory_buffer& buffer = Out.Buffer();
+    fmt::format_to(fmt::appender(buffer), FMT_COMPILE("\t{}\t"), Process.parent);
+    if (Process.uid)
+        fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Process.uid);
+    buffer.push_back('\t');
+    if (Process.user)
+        WriteVisible(Out, *Process.user);
+    buffer.push_back('\t');
+    if (Process.executable)
+        WriteVisible(Out, *Process.executable);
+    buffer.push_back('\t');
+    Append(buffer, Process.time);
+}
+
+void WriteJsonProcess(Output& Out, const ProcessFields& Process) {
+    fmt::memory_buffer& buffer = Out.Buffer();
+    fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"ppid\":{},\"uid\":"), Process.parent);
+    if (Process.uid)
+        fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Process.uid);
+    else
+        Append(buffer, std::string_view("null"));
+    const auto stringOrNull = [&](std::string_view Key, const std::optional<std::string>& Text) {
+        Append(buffer, Key);
+        if (Text)
+            WriteJsonString(Out, *Text);
+        else
+            Append(buffer, std::string_view("null"));
+    };
+    stringOrNull(",\"user\":", Process.user);
+    stringOrNull(",\"exe\":", Process.executable);
+    Append(buffer, std::string_view(",\"time\":\""));
+    Append(buffer, Process.time);
+    buffer.push_back('"');
+}
+
 // Items one a line in brackets, the first beside the title; a dash for none.
 void WriteItems(Output& Out, std::string_view Title, const watcher::TStringList& Items) {
     fmt::memory_buffer& buffer = Out.Buffer();
@@ -164,6 +222,8 @@ void TableFormat::Write(const Origin& Where, std::string_view Line, const Watch&
     first_ = false;
     Append(buffer, std::string_view("where     "));
     WriteWhere(Out, Where);
+    if (Where.process)
+        WriteProcessRows(Out, *Where.process);
     Append(buffer, std::string_view("\nline      ["));
     WriteVisible(Out, Line);
     Append(buffer, std::string_view("]\n"));
@@ -206,6 +266,8 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
         break;
     case Origin::Kind::Process:
         fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{{\"pid\":{}"), Where.number);
+        if (Where.process)
+            WriteJsonProcess(Out, *Where.process);
         break;
     }
     Append(buffer, std::string_view(",\"line\":"));
@@ -226,6 +288,8 @@ void WriteMatch(const Origin& Where, const Match& Event, Output& Out) {
     WriteVisible(Out, Event.name);
     Append(buffer, std::string_view(Event.exact ? "\texact\t" : "\tignore-case\t"));
     WriteVisible(Out, Event.reference);
+    if (Where.process)
+        WriteProcessFields(Out, *Where.process);
     buffer.push_back('\n');
     Out.WriteFullBlocks();
 }
