@@ -2,6 +2,7 @@
 // watch-line keeps grep's habits: options take exactly the values they say, -q, -c and -m, and
 // --exact counting only matches with exact case in every output.
 #include "WatchLineRun.h"
+#include "WindowWatchLists.h"
 
 namespace {
 
@@ -13,12 +14,13 @@ Strings Names(const json& Rows) {
 }
 
 TEST(WatchLineHabits, AnEmptyValueWatchesNoneAndNamingOneListEmptiesTheOther) {
-    const Strings window{"Mode", "Order", "User", "Password", "Message", "Original", "from", "TO"};
+    const Strings& windowParams = window::kParamWatch;
+    const Strings& windowSwitches = window::kSwitchWatch;
     const struct {
         Strings arguments;
         Strings lines, params, switches;
     } cases[] = {
-        {{"p -Log"}, {"p -Log"}, window, {"Src", "Dst", "Log"}},
+        {{"p -Log"}, {"p -Log"}, windowParams, windowSwitches},
         // `--params=` is the empty value, never the next word
         {{"--params=", "--switches", "Log", "p -Log"}, {"p -Log"}, {}, {"Log"}},
         {{"--params", "", "--switches=", "p"}, {"p"}, {}, {}},
@@ -27,7 +29,7 @@ TEST(WatchLineHabits, AnEmptyValueWatchesNoneAndNamingOneListEmptiesTheOther) {
         {{"--switches=Log", "p"}, {"p"}, {}, {"Log"}},
         {{"--switches=", "p"}, {"p"}, {}, {}},
         // after --, a word that looks like an empty option is a line
-        {{"--", "--params="}, {"--params="}, window, {"Src", "Dst", "Log"}},
+        {{"--", "--params="}, {"--params="}, windowParams, windowSwitches},
     };
     for (const auto& c : cases) {
         const ProcessResult run = RunProcess(kWatchLine, [&] {
@@ -168,8 +170,7 @@ TEST(WatchLineHabits, ExactCountsOnlyMatchesWithExactCaseEverywhere) {
 
     const ProcessResult table = RunProcess(
         kWatchLine, {"--exact", "--params", "Mode,Order", "--switches", "", "p MODE=x Order=1"});
-    EXPECT_NE(table.out.find("param   Mode     NO\nparam   Order    True   1\n"),
-              std::string::npos)
+    EXPECT_NE(table.out.find("param   Mode     NO\nparam   Order    True   1\n"), std::string::npos)
         << table.out;
 
     for (const Strings& arguments :

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "WatchLineRun.h"
+#include "WindowWatchLists.h"
 
 #include <watcher/Version.h>
 
 #include <fmt/chrono.h>
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -307,9 +309,13 @@ TEST(WatchLineExit, VersionAndHelpGoToStandardOutput) {
 
     const ProcessResult help = RunProcess(kWatchLine, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* shown :
-         {"Usage: watch-line [OPTIONS] [LINE...]", "parameters  Mode,Order,User,Password,Message",
-          "switches    Src,Dst,Log", "--json", "--matches", "Examples:\n  watch-line '"})
+    // the window's watch lists, which watch-line watches for unless told otherwise
+    const std::string params = fmt::format("parameters  {}\n", fmt::join(window::kParamWatch, ","));
+    const std::string switches =
+        fmt::format("switches    {}\n", fmt::join(window::kSwitchWatch, ","));
+    for (const std::string& shown : {std::string("Usage: watch-line [OPTIONS] [LINE...]"), params,
+                                     switches, std::string("--json"), std::string("--matches"),
+                                     std::string("Examples:\n  watch-line '")})
         EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
 }
 
