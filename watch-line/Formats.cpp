@@ -6,6 +6,7 @@
 #include <fmt/compile.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -76,59 +77,57 @@ constexpr std::string_view kIndent = "          ";
 // A process's fields one a line, in the order of its JSON object; a dash for what is unknown.
 void WriteProcessRows(Output& Out, const ProcessFields& Process) {
     fmt::memory_buffer& buffer = Out.Buffer();
-    const auto unknownOr = [&](const auto& Field, auto WriteField) {
-        if (Field)
-            WriteField(*Field);
-        else
+    const auto row = [&](std::string_view Label, const auto& Field) {
+        Append(buffer, Label);
+        if (!Field)
             buffer.push_back('-');
+        else if constexpr (std::is_same_v<std::decay_t<decltype(*Field)>, std::string>)
+            WriteVisible(Out, *Field);
+        else
+            fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Field);
     };
-    fmt::format_to(fmt::appender(buffer), FMT_COMPILE("\nppid      {}\nuid       "),
-                   Process.parent);
-    unknownOr(Process.uid,
-              [&](uid_t Uid) { fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), Uid); });
-    Append(buffer, std::string_view("\nuser      "));
-    unknownOr(Process.user, [&](const std::string& User) { WriteVisible(Out, User); });
-    Append(buffer, std::string_view("\nexe       "));
-    unknownOr(Process.executable, [&](const std::string& Path) { WriteVisible(Out, Path); });
-    Append(buffer, std::string_view("\ntime      "));
-    Append(buffer, Process.time);
+    row("\nppid      ", Process.parent);
+    row("\nuid       ", Process.uid);
+    row("\nuser      ", Process.user);
+    row("\nexe       ", Process.executable);
+    row("\ntime      ", Process.time);
 }
 
 // The same fields after the match fields, each after a tab, empty when unknown.
 void WriteProcessFields(Output& Out, const ProcessFields& Process) {
     fmt::memory_buffer& buffer = Out.Buffer();
-    fmt::format_to(fmt::appender(buffer), FMT_COMPILE("\t{}\t"), Process.parent);
-    if (Process.uid)
-        fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Process.uid);
-    buffer.push_back('\t');
-    if (Process.user)
-        WriteVisible(Out, *Process.user);
-    buffer.push_back('\t');
-    if (Process.executable)
-        WriteVisible(Out, *Process.executable);
-    buffer.push_back('\t');
-    Append(buffer, Process.time);
+    const auto field = [&](const auto& Field) {
+        buffer.push_back('\t');
+        if (!Field)
+            return;
+        if constexpr (std::is_same_v<std::decay_t<decltype(*Field)>, std::string>)
+            WriteVisible(Out, *Field);
+        else
+            fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Field);
+    };
+    field(Process.parent);
+    field(Process.uid);
+    field(Process.user);
+    field(Process.executable);
+    field(Process.time);
 }
 
 void WriteJsonProcess(Output& Out, const ProcessFields& Process) {
     fmt::memory_buffer& buffer = Out.Buffer();
-    fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"ppid\":{},\"uid\":"), Process.parent);
-    if (Process.uid)
-        fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Process.uid);
-    else
-        Append(buffer, std::string_view("null"));
-    const auto stringOrNull = [&](std::string_view Key, const std::optional<std::string>& Text) {
+    const auto member = [&](std::string_view Key, const auto& Field) {
         Append(buffer, Key);
-        if (Text)
-            WriteJsonString(Out, *Text);
-        else
+        if (!Field)
             Append(buffer, std::string_view("null"));
+        else if constexpr (std::is_same_v<std::decay_t<decltype(*Field)>, std::string>)
+            WriteJsonString(Out, *Field);
+        else
+            fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Field);
     };
-    stringOrNull(",\"user\":", Process.user);
-    stringOrNull(",\"exe\":", Process.executable);
-    Append(buffer, std::string_view(",\"time\":\""));
-    Append(buffer, Process.time);
-    buffer.push_back('"');
+    member(",\"ppid\":", Process.parent);
+    member(",\"uid\":", Process.uid);
+    member(",\"user\":", Process.user);
+    member(",\"exe\":", Process.executable);
+    member(",\"time\":", Process.time);
 }
 
 // Items one a line in brackets, the first beside the title; a dash for none.

@@ -110,7 +110,7 @@ private:
         if (!options_.pids.empty() || options_.allProcesses || options_.follow)
             tallies_.push_back({"pid", 0});
         for (const pid_t pid : options_.pids)
-            ReadProcess(pid, true, {});
+            Report(ReadProcess(pid), true, {});
         if (options_.follow)
             FollowProcesses();
         else if (options_.allProcesses)
@@ -169,29 +169,33 @@ private:
             close(fd);
     }
 
-    // Reads and reports a process: one named by --pid even when it is this program; any other
-    // never.
-    void ReadProcess(pid_t Pid, bool Named, std::optional<WallTime> Started) {
-        if (!Named && Pid == self_)
+    // Reports a process as it was read: one named by --pid even when it is this program; any
+    // other never.
+    void Report(const ProcessRead& Read, bool Named, std::optional<WallTime> Started) {
+        const pid_t pid = Read.process.pid;
+        if (!Named && pid == self_)
             return;
-        const ProcessRead read = ::ReadProcess(Pid);
-        if (read.problem == ProcessProblem::KernelThread && !Named)
+        if (Read.problem == ProcessProblem::KernelThread && !Named)
             return;
         ++figures_.seen;
-        if (read.problem != ProcessProblem::None) {
+        if (Read.problem != ProcessProblem::None) {
             if (Named)
-                Complain(fmt::format("pid {}", Pid), read.why);
-            else if (read.problem == ProcessProblem::Gone)
+                Complain(fmt::format("pid {}", pid), Read.why);
+            else if (Read.problem == ProcessProblem::Gone)
                 ++figures_.gone;
             return;
         }
-        const Process& process = read.process;
+        const Process& process = Read.process;
         fields_.parent = process.parent;
         fields_.uid = process.uid;
         fields_.user = process.uid ? userNames_.NameOf(*process.uid) : std::nullopt;
         fields_.executable = process.executable;
-        fields_.time = Iso8601(Started ? *Started : FromBootTicks(process.startTicks));
-        where_ = {Origin::Kind::Process, {}, static_cast<std::uint64_t>(Pid), &fields_};
+        fields_.time.reset();
+        if (Started)
+            fields_.time = Iso8601(*Started);
+        else if (process.startTicks)
+            fields_.time = Iso8601(FromBootTicks(*process.startTicks));
+        where_ = {Origin::Kind::Process, {}, static_cast<std::uint64_t>(pid), &fields_};
         watch_.EvaluateArguments(process.arguments);
         // Shown as the window's edit box would hold it: the entries set apart by blanks.
         line_.clear();
@@ -206,7 +210,7 @@ private:
     void ReadAllProcesses() {
         try {
             for (const pid_t pid : AllProcesses())
-                ReadProcess(pid, false, {});
+                Report(ReadProcess(pid), false, {});
         } catch (const std::system_error& error) {
             Complain("processes", error.what());
         }
@@ -216,8 +220,8 @@ private:
         follower_.emplace(
             FollowSettings{options_.allProcesses, options_.intervalMs, kDefaultIntervalMs});
         try {
-            follower_->Run([this](pid_t Pid, std::optional<WallTime> Started) {
-                ReadProcess(Pid, false, Started);
+            follower_->Run([this](const ProcessRead& Read, std::optional<WallTime> Started) {
+                Report(Read, false, Started);
             });
         } catch (const std::system_error& error) {
             Complain("following processes", error.what());
