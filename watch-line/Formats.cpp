@@ -74,60 +74,49 @@ void WriteWhere(Output& Out, const Origin& Where) {
 
 constexpr std::string_view kIndent = "          ";
 
-// A process's fields one a line, in the order of its JSON object; a dash for what is unknown.
+// Calls `Write` with each field of a process's report, in the order of its JSON object, with the
+// field's name.
+template <typename WriteField> void ForEachField(const ProcessFields& Process, WriteField Write) {
+    Write("ppid", Process.parent);
+    Write("uid", Process.uid);
+    Write("user", Process.user);
+    Write("exe", Process.executable);
+    Write("time", Process.time);
+}
+
+// A field's value: a number as it is, a text as `WriteText` writes it, `Unknown` for nothing.
+template <typename Value, typename WriteText>
+void WriteValue(Output& Out, const std::optional<Value>& Field, std::string_view Unknown,
+                WriteText Text) {
+    if (!Field)
+        Append(Out.Buffer(), Unknown);
+    else if constexpr (std::is_same_v<Value, std::string>)
+        Text(Out, *Field);
+    else
+        fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE("{}"), *Field);
+}
+
+// A process's fields one a line, a dash for what is unknown.
 void WriteProcessRows(Output& Out, const ProcessFields& Process) {
-    fmt::memory_buffer& buffer = Out.Buffer();
-    const auto row = [&](std::string_view Label, const auto& Field) {
-        Append(buffer, Label);
-        if (!Field)
-            buffer.push_back('-');
-        else if constexpr (std::is_same_v<std::decay_t<decltype(*Field)>, std::string>)
-            WriteVisible(Out, *Field);
-        else
-            fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Field);
-    };
-    row("\nppid      ", Process.parent);
-    row("\nuid       ", Process.uid);
-    row("\nuser      ", Process.user);
-    row("\nexe       ", Process.executable);
-    row("\ntime      ", Process.time);
+    ForEachField(Process, [&](std::string_view Name, const auto& Field) {
+        fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE("\n{:<10}"), Name);
+        WriteValue(Out, Field, "-", WriteVisible);
+    });
 }
 
 // The same fields after the match fields, each after a tab, empty when unknown.
 void WriteProcessFields(Output& Out, const ProcessFields& Process) {
-    fmt::memory_buffer& buffer = Out.Buffer();
-    const auto field = [&](const auto& Field) {
-        buffer.push_back('\t');
-        if (!Field)
-            return;
-        if constexpr (std::is_same_v<std::decay_t<decltype(*Field)>, std::string>)
-            WriteVisible(Out, *Field);
-        else
-            fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Field);
-    };
-    field(Process.parent);
-    field(Process.uid);
-    field(Process.user);
-    field(Process.executable);
-    field(Process.time);
+    ForEachField(Process, [&](std::string_view, const auto& Field) {
+        Out.Buffer().push_back('\t');
+        WriteValue(Out, Field, "", WriteVisible);
+    });
 }
 
 void WriteJsonProcess(Output& Out, const ProcessFields& Process) {
-    fmt::memory_buffer& buffer = Out.Buffer();
-    const auto member = [&](std::string_view Key, const auto& Field) {
-        Append(buffer, Key);
-        if (!Field)
-            Append(buffer, std::string_view("null"));
-        else if constexpr (std::is_same_v<std::decay_t<decltype(*Field)>, std::string>)
-            WriteJsonString(Out, *Field);
-        else
-            fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Field);
-    };
-    member(",\"ppid\":", Process.parent);
-    member(",\"uid\":", Process.uid);
-    member(",\"user\":", Process.user);
-    member(",\"exe\":", Process.executable);
-    member(",\"time\":", Process.time);
+    ForEachField(Process, [&](std::string_view Name, const auto& Field) {
+        fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE(",\"{}\":"), Name);
+        WriteValue(Out, Field, "null", WriteJsonString);
+    });
 }
 
 // Items one a line in brackets, the first beside the title; a dash for none.
