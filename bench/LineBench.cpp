@@ -7,6 +7,7 @@
 #include "ClassifyEntries.h"
 #include "SampleLines.h"
 #include "SplitLine.h"
+#include "WindowWatchLists.h"
 #include <watcher/Veltor.h>
 
 #include <benchmark/benchmark.h>
@@ -105,9 +106,8 @@ void BM_SplitAndClassify(benchmark::State& State) {
 }
 
 // The window's watch lists.
-const TStringList kParamWatch = {"Mode",    "Order",    "User", "Password",
-                                 "Message", "Original", "from", "TO"};
-const TStringList kSwitchWatch = {"Src", "Dst", "Log"};
+using window::kParamWatch;
+using window::kSwitchWatch;
 
 // Evaluates lines of `Turns` with these watch lists and handlers that count their events.
 void Evaluate(benchmark::State& State, Turns& Lines, const TStringList& ParamWatch,

@@ -2,6 +2,7 @@
 #include "Options.h"
 
 #include "Watch.h"
+#include "WindowWatchLists.h"
 
 #include <watcher/Version.h>
 
@@ -15,10 +16,9 @@
 
 namespace {
 
-// The window's watch lists.
-const watcher::TStringList kParamWatch{"Mode",    "Order",    "User", "Password",
-                                       "Message", "Original", "from", "TO"};
-const watcher::TStringList kSwitchWatch{"Src", "Dst", "Log"};
+// Unless told otherwise, watch-line watches for what the window does.
+using window::kParamWatch;
+using window::kSwitchWatch;
 
 std::string Joined(const watcher::TStringList& Names) {
     return fmt::format("{}", fmt::join(Names, ","));

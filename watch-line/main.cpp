@@ -11,12 +11,12 @@
 #include "Text.h"
 #include "Times.h"
 #include "UserNames.h"
+#include "Utf8Characters.h"
 #include "Watch.h"
 
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -26,17 +26,9 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <unistd.h>
 
 namespace {
-
-// Case rules follow the locale; like the window, read text as UTF-8 whatever the terminal says.
-void UseUtf8Characters() {
-    std::setlocale(LC_ALL, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-}
 
 // One run over every command line the options name, printing each as it is evaluated.
 class Run {
