@@ -13,6 +13,8 @@
 #include <ctime>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -109,10 +111,13 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
     if (settings_.runningFirst) {
         for (const pid_t pid : AllProcesses()) {
             readAt[pid] = MonotonicNow();
-            Report(pid, std::nullopt);
+            Report(ReadProcess(pid), std::nullopt);
         }
         runningReadBy = MonotonicNow();
     }
+    // The processes of a burst of events are all read before any is reported: a process that
+    // ends at once is gone in the time it takes to format and write a few reports.
+    std::vector<std::pair<ProcessRead, WallTime>> burst;
     const auto exec = [&](pid_t Pid, std::uint64_t Nanoseconds) {
         if (!readAt.empty()) {
             const auto read = readAt.find(Pid);
@@ -121,17 +126,24 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
             if (Nanoseconds > runningReadBy)
                 readAt.clear();
         }
-        Report(Pid, FromMonotonic(Nanoseconds));
+        burst.emplace_back(ReadProcess(Pid), FromMonotonic(Nanoseconds));
     };
-    do
-        events_->ReadWaiting(exec);
-    while (Wait(events_->Fd(), Signals));
+    constexpr std::size_t kBurst = 256;
+    do {
+        burst.clear();
+        events_->ReadWaiting(exec, kBurst);
+        for (const auto& [read, started] : burst)
+            Report(read, started);
+    } while (Wait(events_->Fd(), Signals));
 }
 
 void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
                            const ReportProcess& Report) {
     ProcessScan scan;
-    const auto report = [&](pid_t Pid, std::uint64_t) { Report(Pid, std::nullopt); };
+    // What a scan finds started at its start time.
+    const auto report = [&](pid_t Pid, std::uint64_t StartTicks) {
+        Report(ReadProcess(Pid), FromBootTicks(StartTicks));
+    };
     // The first scan finds the processes running now.
     scan.Scan(settings_.runningFirst ? ProcessScan::OnNew(report) : [](pid_t, std::uint64_t) {});
     fmt::print(stderr, "watch-line: following new processes by scanning them every {} ms{}\n",

@@ -5,6 +5,7 @@
 // the time of the next scan, and for the signals that end it.
 
 #include "ProcessEvents.h"
+#include "Processes.h"
 #include "Times.h"
 
 #include <cstdint>
@@ -22,9 +23,10 @@ struct FollowSettings {
     unsigned fallbackIntervalMs = 100;
 };
 
-// Called for each process to report, at once: with the moment it started its program where the
-// kernel told it, without for a process that was found running, which started at its start time.
-using ReportProcess = std::function<void(pid_t Pid, std::optional<WallTime> Started)>;
+// Called for each process to report with what its files showed, read as soon as it was found: with
+// the moment it started its program where the kernel told it, without for a process that was found
+// running, which started at its start time.
+using ReportProcess = std::function<void(const ProcessRead& Read, std::optional<WallTime> Started)>;
 
 class Follower {
 public:

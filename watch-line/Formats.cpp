@@ -6,6 +6,7 @@
 #include <fmt/compile.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -73,62 +74,49 @@ void WriteWhere(Output& Out, const Origin& Where) {
 
 constexpr std::string_view kIndent = "          ";
 
-// A process's fields one a line, in the order of its JSON object; a dash for what is unknown.
+// Calls `Write` with each field of a process's report, in the order of its JSON object, with the
+// field's name.
+template <typename WriteField> void ForEachField(const ProcessFields& Process, WriteField Write) {
+    Write("ppid", Process.parent);
+    Write("uid", Process.uid);
+    Write("user", Process.user);
+    Write("exe", Process.executable);
+    Write("time", Process.time);
+}
+
+// A field's value: a number as it is, a text as `WriteText` writes it, `Unknown` for nothing.
+template <typename Value, typename WriteText>
+void WriteValue(Output& Out, const std::optional<Value>& Field, std::string_view Unknown,
+                WriteText Text) {
+    if (!Field)
+        Append(Out.Buffer(), Unknown);
+    else if constexpr (std::is_same_v<Value, std::string>)
+        Text(Out, *Field);
+    else
+        fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE("{}"), *Field);
+}
+
+// A process's fields one a line, a dash for what is unknown.
 void WriteProcessRows(Output& Out, const ProcessFields& Process) {
-    fmt::memory_buffer& buffer = Out.Buffer();
-    const auto unknownOr = [&](const auto& Field, auto WriteField) {
-        if (Field)
-            WriteField(*Field);
-        else
-            buffer.push_back('-');
-    };
-    fmt::format_to(fmt::appender(buffer), FMT_COMPILE("\nppid      {}\nuid       "),
-                   Process.parent);
-    unknownOr(Process.uid,
-              [&](uid_t Uid) { fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), Uid); });
-    Append(buffer, std::string_view("\nuser      "));
-    unknownOr(Process.user, [&](const std::string& User) { WriteVisible(Out, User); });
-    Append(buffer, std::string_view("\nexe       "));
-    unknownOr(Process.executable, [&](const std::string& Path) { WriteVisible(Out, Path); });
-    Append(buffer, std::string_view("\ntime      "));
-    Append(buffer, Process.time);
+    ForEachField(Process, [&](std::string_view Name, const auto& Field) {
+        fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE("\n{:<10}"), Name);
+        WriteValue(Out, Field, "-", WriteVisible);
+    });
 }
 
 // The same fields after the match fields, each after a tab, empty when unknown.
 void WriteProcessFields(Output& Out, const ProcessFields& Process) {
-    fmt::memory_buffer& buffer = Out.Buffer();
-    fmt::format_to(fmt::appender(buffer), FMT_COMPILE("\t{}\t"), Process.parent);
-    if (Process.uid)
-        fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Process.uid);
-    buffer.push_back('\t');
-    if (Process.user)
-        WriteVisible(Out, *Process.user);
-    buffer.push_back('\t');
-    if (Process.executable)
-        WriteVisible(Out, *Process.executable);
-    buffer.push_back('\t');
-    Append(buffer, Process.time);
+    ForEachField(Process, [&](std::string_view, const auto& Field) {
+        Out.Buffer().push_back('\t');
+        WriteValue(Out, Field, "", WriteVisible);
+    });
 }
 
 void WriteJsonProcess(Output& Out, const ProcessFields& Process) {
-    fmt::memory_buffer& buffer = Out.Buffer();
-    fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"ppid\":{},\"uid\":"), Process.parent);
-    if (Process.uid)
-        fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{}"), *Process.uid);
-    else
-        Append(buffer, std::string_view("null"));
-    const auto stringOrNull = [&](std::string_view Key, const std::optional<std::string>& Text) {
-        Append(buffer, Key);
-        if (Text)
-            WriteJsonString(Out, *Text);
-        else
-            Append(buffer, std::string_view("null"));
-    };
-    stringOrNull(",\"user\":", Process.user);
-    stringOrNull(",\"exe\":", Process.executable);
-    Append(buffer, std::string_view(",\"time\":\""));
-    Append(buffer, Process.time);
-    buffer.push_back('"');
+    ForEachField(Process, [&](std::string_view Name, const auto& Field) {
+        fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE(",\"{}\":"), Name);
+        WriteValue(Out, Field, "null", WriteJsonString);
+    });
 }
 
 // Items one a line in brackets, the first beside the title; a dash for none.

@@ -18,12 +18,12 @@
 // What a process's report tells of it besides its ID and command line; what could not be read
 // before the process ended, or may not be read, is unknown.
 struct ProcessFields {
-    pid_t parent = 0;
+    std::optional<pid_t> parent;
     std::optional<uid_t> uid;
     std::optional<std::string> user;
     std::optional<std::string> executable;
     // When it started its program, in ISO 8601 (UTC).
-    std::string time;
+    std::optional<std::string> time;
 };
 
 // Where a command line came from.

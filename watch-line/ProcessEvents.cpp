@@ -143,12 +143,12 @@ void ProcessEvents::AwaitAnswer() {
                             std::strerror(error) + ")"};
 }
 
-void ProcessEvents::ReadWaiting(const OnExec& Exec) {
+void ProcessEvents::ReadWaiting(const OnExec& Exec, std::size_t Most) {
     for (const ProcessEvents::Exec& early : early_)
         Exec(early.pid, early.nanoseconds);
     early_.clear();
     const auto exec = [&](const ProcessEvents::Exec& Event) { Exec(Event.pid, Event.nanoseconds); };
-    while (ReadOne(exec, [](std::uint32_t, int) {})) {
+    for (std::size_t read = 0; read < Most && ReadOne(exec, [](std::uint32_t, int) {}); ++read) {
     }
 }
 

@@ -28,9 +28,9 @@ public:
 
     // The socket to wait on; readable when events wait.
     int Fd() const { return fd_; }
-    // Hands on every event that waits, those that came while subscribing first, without waiting
-    // for more. Throws std::system_error.
-    void ReadWaiting(const OnExec& Exec);
+    // Hands on the events that wait, up to `Most` messages of them, those that came while
+    // subscribing first, without waiting for more. Throws std::system_error.
+    void ReadWaiting(const OnExec& Exec, std::size_t Most);
     // How often the kernel had to drop events since the socket's buffer was full.
     std::uint64_t Overruns() const { return overruns_; }
 

@@ -3,6 +3,7 @@
 
 // New processes found by looking at every running one in turn, as a user without privileges can.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,17 +28,30 @@ public:
     void Scan(const OnNew& New);
 
 private:
-    // A process's identity: a reused ID starts at another time, and a new program changes its
-    // name.
-    struct Identity {
-        std::uint64_t startTicks;
+    // A process seen: its identity, as a reused ID starts at another time and a new program
+    // changes its name, and its stat file kept open, to read again at the next scan.
+    struct Seen {
+        std::uint64_t startTicks = 0;
         std::string name;
+        int stat = -1;
+        // The last scan that found it.
+        std::uint64_t scan = 0;
+        // The inode of its folder in /proc, which is another once the ID is another process's.
+        ino_t folder = 0;
+        // A kernel thread runs no new program, so that its folder alone tells it is the same.
+        bool kernelThread = false;
     };
+
+    // Reads the stat file of `Pid` into `stat_`, through `Fd` when it is open, else opening it
+    // and keeping it in `Fd` where it may; false when the process has gone.
+    bool ReadStat(const char* Pid, int& Fd);
+    void Forget(Seen& Process);
 
     DIR* proc_;
     pid_t self_;
-    // What the last scan found, and what this one finds: no more than is running.
-    std::unordered_map<pid_t, Identity> seen_;
-    std::unordered_map<pid_t, Identity> found_;
-    std::string stat_;
+    // What the scans found, no more than is running: each scan forgets what it did not find.
+    std::unordered_map<pid_t, Seen> seen_;
+    std::uint64_t scans_ = 0;
+    std::array<char, 1024> stat_;
+    std::size_t statSize_ = 0;
 };

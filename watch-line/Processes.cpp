@@ -145,21 +145,16 @@ ProcessRead ReadProcess(pid_t Pid) {
     };
     std::string text;
     ProcessStat stat;
-    if (!ReadProcessFile(Pid, "stat", text))
-        return failed(Gone(errno) ? ProcessProblem::Gone : ProcessProblem::Unreadable,
-                      Problem(errno));
-    if (!ParseProcessStat(text, stat))
-        return failed(ProcessProblem::Unreadable, "its stat file cannot be read");
-    process.parent = stat.parent;
-    process.startTicks = stat.startTicks;
-    const bool kernelThread = IsKernelThread(stat.flags);
-
-    text.clear();
+    const auto readStat = [&] {
+        text.clear();
+        return ReadProcessFile(Pid, "stat", text) && ParseProcessStat(text, stat);
+    };
     if (!ReadProcessFile(Pid, "cmdline", text))
         return failed(Gone(errno) ? ProcessProblem::Gone : ProcessProblem::Unreadable,
                       Problem(errno));
     if (text.empty())
-        return failed(kernelThread ? ProcessProblem::KernelThread : ProcessProblem::Gone,
+        return failed(readStat() && IsKernelThread(stat.flags) ? ProcessProblem::KernelThread
+                                                               : ProcessProblem::Gone,
                       "no arguments (a kernel thread, or a process that is starting or ending)");
     process.arguments = watcher::SplitCommandLine(text);
 
@@ -167,6 +162,10 @@ ProcessRead ReadProcess(pid_t Pid) {
     if (ReadExecutable(Pid, executable)) {
         process.arguments.front() = executable;
         process.executable = std::move(executable);
+    }
+    if (readStat()) {
+        process.parent = stat.parent;
+        process.startTicks = stat.startTicks;
     }
     text.clear();
     if (ReadProcessFile(Pid, "status", text))

@@ -34,16 +34,16 @@ bool ParseProcessStat(std::string_view Text, ProcessStat& Stat);
 // Whether `Flags` are those of a kernel thread, which runs no program and has no arguments.
 bool IsKernelThread(unsigned Flags);
 
-// A process as its process files showed it.
+// A process as its process files showed it. What is unknown could not be read before the process
+// ended, or, its executable, may not be read (another user's process, without CAP_SYS_PTRACE).
 struct Process {
     pid_t pid = 0;
-    pid_t parent = 0;
-    // The real user ID; unknown when the process ended before it could be read.
+    std::optional<pid_t> parent;
+    // The real user ID.
     std::optional<uid_t> uid;
-    // The full path of its executable; unknown when it may not be read (another user's process,
-    // read without CAP_SYS_PTRACE) or the process ended first.
+    // The full path of its executable.
     std::optional<std::string> executable;
-    std::uint64_t startTicks = 0;
+    std::optional<std::uint64_t> startTicks;
     // Its arguments as it received them; entry 0 is the executable's path when that is known,
     // otherwise the word it was started by.
     watcher::TStringList arguments;
@@ -67,6 +67,6 @@ struct ProcessRead {
     std::string why;
 };
 
-// Reads what tells the process apart first, then its arguments, so that a process that ends soon
-// after it started is caught with its arguments as often as may be.
+// Reads the process's arguments first, then the rest, so that a process that ends soon after it
+// started is caught with its arguments as often as may be.
 ProcessRead ReadProcess(pid_t Pid);

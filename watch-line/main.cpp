@@ -45,49 +45,52 @@ public:
     // The exit status: 0 when some watched name matched, 1 when none did, 2 after trouble; with
     // -q, 0 as soon as one did.
     int operator()() {
-        bool writable = true;
-        const auto written = [&](auto Write) {
-            try {
-                Write();
-            } catch (const WriteError& error) {
-                // A reader that has gone wants no more, and no word about it either; following,
-                // that is one of the ways to end.
-                if (error.error != EPIPE)
-                    Complain("write error", std::strerror(error.error));
-                else if (!options_.follow)
-                    trouble_ = true;
-                writable = false;
-            }
-        };
-        written([this] {
-            try {
-                if (options_.maxCount != 0)
-                    ReadAll();
-            } catch (const Enough&) {
-                // As many command lines matched as were asked for.
-            }
-        });
-        if (writable)
-            written([this] {
+        if (Written([this] { ReadAll(); }))
+            Written([this] {
                 WriteCounts();
                 out_.Flush();
             });
         if (follower_)
             WriteFigures();
-        if (options_.quiet && reported_ > 0)
+        if (options_.quiet && matched_ > 0)
             return 0;
-        return trouble_ ? 2 : reported_ > 0 ? 0 : 1;
+        return trouble_ ? 2 : matched_ > 0 ? 0 : 1;
     }
 
 private:
-    // Thrown when no more is to be read: the first match with -q, or the last one of -m.
+    // Thrown when no more is to be read: at the first match with -q, or the last one of -m.
     struct Enough {};
 
     static bool PrintsMatches(const Options& Options) {
         return Options.format == Format::Matches && !Options.quiet && !Options.count;
     }
 
+    // Runs `Write`; false after a write error, which is reported, except that a reader that has
+    // gone wants no more and no word about it either. Following, that is one of the ways to end.
+    template <typename Write> bool Written(Write WriteAll) {
+        try {
+            WriteAll();
+            return true;
+        } catch (const WriteError& error) {
+            if (error.error != EPIPE)
+                Complain("write error", std::strerror(error.error));
+            else if (!options_.follow)
+                trouble_ = true;
+            return false;
+        }
+    }
+
     void ReadAll() {
+        // With -m 0 nothing is read, as grep reads nothing.
+        if (options_.maxCount == 0)
+            return;
+        try {
+            ReadSources();
+        } catch (const Enough&) {
+        }
+    }
+
+    void ReadSources() {
         if (!options_.lines.empty())
             tallies_.push_back({"arg", 0});
         for (std::size_t i = 0; i < options_.lines.size(); ++i) {
@@ -102,18 +105,19 @@ private:
         if (!options_.pids.empty() || options_.allProcesses || options_.follow)
             tallies_.push_back({"pid", 0});
         for (const pid_t pid : options_.pids)
-            ReadProcess(pid, true, {});
+            Report(ReadProcess(pid), true, {});
         if (options_.follow)
             FollowProcesses();
         else if (options_.allProcesses)
             ReadAllProcesses();
     }
 
-    // A command line is reported when it matched, or, unless following, whatever it held.
+    // Prints a command line as it was evaluated, unless following, which reports only those that
+    // matched, as grep prints only matching lines.
     void Show(std::string_view Line) {
         const bool matched = watch_.Matched();
         if (matched) {
-            ++reported_;
+            ++matched_;
             ++tallies_.back().count;
         }
         if (options_.follow && !matched)
@@ -124,7 +128,7 @@ private:
             else if (options_.format == Format::Json)
                 WriteJson(where_, Line, watch_, out_);
         }
-        if (matched && (options_.quiet || reported_ == options_.maxCount))
+        if (matched && (options_.quiet || matched_ == options_.maxCount))
             throw Enough{};
         if (options_.follow)
             out_.Flush();
@@ -161,29 +165,35 @@ private:
             close(fd);
     }
 
-    // Reads and reports a process: one named by --pid even when it is this program; any other
-    // never.
-    void ReadProcess(pid_t Pid, bool Named, std::optional<WallTime> Started) {
-        if (!Named && Pid == self_)
+    // Reports a process as it was read: one named by --pid even when it is this program; any
+    // other never.
+    void Report(const ProcessRead& Read, bool Named, std::optional<WallTime> Started) {
+        const pid_t pid = Read.process.pid;
+        if (!Named && pid == self_)
             return;
-        const ProcessRead read = ::ReadProcess(Pid);
-        if (read.problem == ProcessProblem::KernelThread && !Named)
+        if (Read.problem == ProcessProblem::KernelThread && !Named)
             return;
         ++figures_.seen;
-        if (read.problem != ProcessProblem::None) {
+        if (Read.problem != ProcessProblem::None) {
             if (Named)
-                Complain(fmt::format("pid {}", Pid), read.why);
-            else if (read.problem == ProcessProblem::Gone)
+                Complain(fmt::format("pid {}", pid), Read.why);
+            else if (Read.problem == ProcessProblem::Gone)
                 ++figures_.gone;
+            else
+                ++figures_.unreadable;
             return;
         }
-        const Process& process = read.process;
+        const Process& process = Read.process;
         fields_.parent = process.parent;
         fields_.uid = process.uid;
         fields_.user = process.uid ? userNames_.NameOf(*process.uid) : std::nullopt;
         fields_.executable = process.executable;
-        fields_.time = Iso8601(Started ? *Started : FromBootTicks(process.startTicks));
-        where_ = {Origin::Kind::Process, {}, static_cast<std::uint64_t>(Pid), &fields_};
+        fields_.time.reset();
+        if (Started)
+            fields_.time = Iso8601(*Started);
+        else if (process.startTicks)
+            fields_.time = Iso8601(FromBootTicks(*process.startTicks));
+        where_ = {Origin::Kind::Process, {}, static_cast<std::uint64_t>(pid), &fields_};
         watch_.EvaluateArguments(process.arguments);
         // Shown as the window's edit box would hold it: the entries set apart by blanks.
         line_.clear();
@@ -198,7 +208,7 @@ private:
     void ReadAllProcesses() {
         try {
             for (const pid_t pid : AllProcesses())
-                ReadProcess(pid, false, {});
+                Report(ReadProcess(pid), false, {});
         } catch (const std::system_error& error) {
             Complain("processes", error.what());
         }
@@ -208,8 +218,8 @@ private:
         follower_.emplace(
             FollowSettings{options_.allProcesses, options_.intervalMs, kDefaultIntervalMs});
         try {
-            follower_->Run([this](pid_t Pid, std::optional<WallTime> Started) {
-                ReadProcess(Pid, false, Started);
+            follower_->Run([this](const ProcessRead& Read, std::optional<WallTime> Started) {
+                Report(Read, false, Started);
             });
         } catch (const std::system_error& error) {
             Complain("following processes", error.what());
@@ -230,12 +240,12 @@ private:
 
     // What following saw, once, at its end; nothing is missed without a word.
     void WriteFigures() const {
-        std::string line = fmt::format(
-            "watch-line: {} processes seen, {} reported, {} ended before their arguments could "
-            "be read",
-            figures_.seen, reported_, figures_.gone);
+        std::string line =
+            fmt::format("watch-line: {} processes seen, {} reported, {} ended before "
+                        "their arguments could be read, {} could not be read",
+                        figures_.seen, matched_, figures_.gone, figures_.unreadable);
         if (const std::optional<std::uint64_t> overruns = follower_->Overruns())
-            line += fmt::format(", events lost {} times for a full buffer", *overruns);
+            line += fmt::format("; events lost {} times for a full buffer", *overruns);
         fmt::print(stderr, "{}\n", line);
     }
 
@@ -245,9 +255,11 @@ private:
         std::uint64_t count;
     };
 
+    // Of the processes seen when following, those that could not be reported.
     struct Figures {
         std::uint64_t seen = 0;
         std::uint64_t gone = 0;
+        std::uint64_t unreadable = 0;
     };
 
     const Options& options_;
@@ -262,7 +274,8 @@ private:
     std::string line_;
     std::vector<Tally> tallies_;
     Figures figures_;
-    std::uint64_t reported_ = 0;
+    // The command lines that matched: those reported when following.
+    std::uint64_t matched_ = 0;
     bool trouble_ = false;
 };
 
