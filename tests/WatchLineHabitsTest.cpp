@@ -168,8 +168,7 @@ TEST(WatchLineHabits, ExactCountsOnlyMatchesWithExactCaseEverywhere) {
 
     const ProcessResult table = RunProcess(
         kWatchLine, {"--exact", "--params", "Mode,Order", "--switches", "", "p MODE=x Order=1"});
-    EXPECT_NE(table.out.find("param   Mode     NO\nparam   Order    True   1\n"),
-              std::string::npos)
+    EXPECT_NE(table.out.find("param   Mode     NO\nparam   Order    True   1\n"), std::string::npos)
         << table.out;
 
     for (const Strings& arguments :
