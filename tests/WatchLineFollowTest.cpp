@@ -7,6 +7,10 @@
 #include <csignal>
 #include <optional>
 #include <regex>
+#include <sstream>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include <linux/connector.h>
 #include <linux/netlink.h>
@@ -203,23 +207,32 @@ TEST_P(WatchLineFollow, MatchLinesAndTablesCarryTheProcessFieldsToo) {
         ASSERT_TRUE(run.AwaitOutput(format.empty() ? "where     pid:" + pid : "pid:" + pid));
         ASSERT_TRUE(run.AwaitOutput("\n", 5s));
         const ProcessResult ended = run.End(SIGINT);
+        const std::string parent = std::to_string(getpid());
+        const std::string uid = std::to_string(getuid());
         const std::string user = getpwuid(getuid())->pw_name;
-        const std::string fields = std::to_string(getpid()) + "\t" + std::to_string(getuid()) +
-                                   "\t" + user + "\t" + kIdleChild.string() + "\t";
+        const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
         if (!format.empty()) {
-            const std::string line = ended.out.substr(0, ended.out.find('\n'));
-            EXPECT_TRUE(std::regex_match(
-                line, std::regex("pid:" + pid + "\tparam\t" + kTag + "\texact\t\"\\\\tx\"\t" +
-                                 fields + R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
-                << line;
+            Strings fields;
+            std::istringstream line(ended.out.substr(0, ended.out.find('\n')));
+            for (std::string field; std::getline(line, field, '\t');)
+                fields.push_back(field);
+            ASSERT_EQ(fields.size(), 10u) << ended.out;
+            EXPECT_EQ(Strings(fields.begin(), fields.end() - 1),
+                      Strings({"pid:" + pid, "param", kTag, "exact", "\"\\tx\"", parent, uid, user,
+                               kIdleChild.string()}));
+            EXPECT_TRUE(std::regex_match(fields.back(), time)) << fields.back();
         } else {
-            EXPECT_TRUE(std::regex_search(
-                ended.out,
-                std::regex("^where     pid:" + pid + "\nppid      " + std::to_string(getpid()) +
-                           "\nuid       " + std::to_string(getuid()) + "\nuser      " + user +
-                           "\nexe       " + kIdleChild.string() +
-                           R"(\ntime      \d{4}-\d\d-\d\dT[0-9:.]{12}Z\nline      \[)")))
-                << ended.out;
+            std::string rows = "where     pid:" + pid;
+            for (const auto& [name, value] : {std::pair{"ppid", parent},
+                                              {"uid", uid},
+                                              {"user", user},
+                                              {"exe", kIdleChild.string()}})
+                rows.append(fmt::format("\n{:<10}{}", name, value));
+            rows += "\ntime      ";
+            const std::size_t at = ended.out.find(rows);
+            ASSERT_NE(at, std::string::npos) << ended.out;
+            const std::string shownTime = ended.out.substr(at + rows.size(), 24);
+            EXPECT_TRUE(std::regex_match(shownTime, time)) << shownTime;
         }
     }
 }

@@ -59,10 +59,10 @@ TEST(WatchLineRedact, NoByteOfARedactedReferenceIsShownInAnyFormat) {
 }
 
 TEST(WatchLineRedact, EverythingAfterTheSeparatorIsHiddenAndNothingElse) {
-    const json records =
-        RunJson({"--params", "Password,Mode", "--switches", "Password", "--redact", "password",
-                 "p Mode=open Password=a:b \"Password=c d\" -Password:e "
-                 "\"\"Password=f g\"\" Password"});
+    const std::string line =
+        R"(p Mode=open Password=a:b "Password=c d" -Password:e ""Password=f g"" Password)";
+    const json records = RunJson(
+        {"--params", "Password,Mode", "--switches", "Password", "--redact", "password", line});
     ASSERT_EQ(records.size(), 1u);
     const json& record = records[0];
     EXPECT_EQ(record["line"],

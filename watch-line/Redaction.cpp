@@ -152,7 +152,7 @@ void Redaction::Apply(const watcher::TStringList& Entries, const watcher::TStrin
     const std::vector<Item> items = ItemsOf(Entries);
     if (!SameAsFound(items, Params, Switches)) {
         // Items grouped otherwise than the component did cannot be told apart: hide them all.
-        std::fill(entries_.begin() + std::min<std::size_t>(1, entries_.size()), entries_.end(),
+        std::fill(entries_.begin() + (entries_.empty() ? 0 : 1), entries_.end(),
                   std::string(kHidden));
         params_.assign(Params.size(), std::string(kHidden));
         switches_.assign(Switches.size(), std::string(kHidden));

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
         for (; n < first + count && burst.size() < kBurst; ++n) {
             words.back() = "Mode=" + std::to_string(n);
             std::vector<char*> arguments;
+            arguments.reserve(words.size() + 1);
             for (std::string& word : words)
                 arguments.push_back(word.data());
             arguments.push_back(nullptr);
