@@ -237,6 +237,22 @@ TEST_P(WatchLineFollow, MatchLinesAndTablesCarryTheProcessFieldsToo) {
     }
 }
 
+TEST_P(WatchLineFollow, ANewProgramOfAProcessSeenBeforeIsReported) {
+    const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    // The shell is seen first, its arguments matching nothing, the watched name in two halves;
+    // then it becomes the idle child.
+    const std::string half = kTag.substr(0, 2);
+    StartedProcess shell =
+        StartProcess("/bin/sh", {"-c", "sleep 0.3; exec \"$0\" \"$1$2=late\"", kIdleChild.string(),
+                                 half, kTag.substr(half.size())});
+    ASSERT_TRUE(run.AwaitOutput("\"pid\":" + std::to_string(shell.pid) + ","));
+    CollectOutput(shell, {});
+    const json record = RecordOf(Records(run.End(SIGTERM).out), shell.pid);
+    EXPECT_EQ(record["entries"], json({kIdleChild.string(), kTag + "=late"}));
+}
+
 TEST_P(WatchLineFollow, MaxCountEndsItAtTheFirstMatch) {
     const Strings arguments = Follow({"-m1", "--json", "--params", kTag, "--switches", ""});
     SKIP_WHERE_REFUSED();

@@ -292,6 +292,12 @@ TEST(WatchLineExit, UsageErrorsGetOneLineAndAPointerToHelp) {
         {{"--pid", "0"}, "--pid: '0' is not a process ID"},
         {{"--pid", "1", "--all-processes"}, "--pid excludes --all-processes"},
         {{"--json", "--matches"}, "--json excludes --matches"},
+        {{"-c", "--json", "p"}, "--json excludes --count"},
+        {{"--follow", "p Mode=1"}, "LINE excludes --follow"},
+        {{"--follow", "-f", "-"}, "--file excludes --follow"},
+        {{"--interval", "100", "p"}, "--interval requires --follow"},
+        {{"--follow", "--interval", "0"},
+         "--interval: '0' is not a number of milliseconds from 1 to 3600000"},
     };
     for (const auto& c : cases) {
         const ProcessResult run = RunProcess(kWatchLine, c.arguments);

@@ -16,11 +16,11 @@
 
 struct FollowSettings {
     // The processes running at the start are reported first.
-    bool runningFirst = false;
+    bool runningFirst;
     // Scans this often even where the kernel would tell of each new program.
     std::optional<unsigned> intervalMs;
     // The scanning interval where the kernel's events cannot be had.
-    unsigned fallbackIntervalMs = 100;
+    unsigned fallbackIntervalMs;
 };
 
 // Called for each process to report with what its files showed, read as soon as it was found: with

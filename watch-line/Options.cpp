@@ -102,8 +102,9 @@ std::string Footer() {
 
 Following: --follow reports each process as it starts whose command line matched, until
 SIGINT, SIGTERM or SIGHUP, -m, or the end of its output. It asks the kernel for each new
-program (root or CAP_NET_ADMIN), or else, and with --interval, scans the running processes
-every 100 ms. One line on standard error says which, another the figures at the end.
+program (root or CAP_NET_ADMIN); otherwise, or with --interval MS, it scans the running
+processes every MS milliseconds, 100 unless given. One line on standard error says which,
+another the figures at the end.
 
 Output:
   (default)   a table for reading: the line, its entries, the found parameters and switches,
