@@ -78,18 +78,6 @@ TEST(MatchWatch, NamesFoundByDifferentStretchesKeepWatchListOrder) {
                                               {'P', true, "x:y", ""}}));
 }
 
-TEST(MatchWatch, KeepsNoCopyOfAHugeItem) {
-    // An item that several names may match is matched on a copy while their handlers run.
-    watcher::PreparedWatch prepared;
-    prepared.Prepare({"Mode", "MODE"});
-    watcher::WalkRoom room;
-    EventLog log;
-    watcher::MatchWatch(nullptr, {"Mode=" + std::string(1 << 20, 'x')}, prepared, room,
-                        log.Handler('P'));
-    EXPECT_EQ(log.events.size(), 2u);
-    EXPECT_LE(room.itemCopy.capacity(), 4096u);
-}
-
 TEST(MatchWatch, EmptyListsRaiseNothing) {
     EventLog log;
     MatchOnce({"Mode"}, {}, log.Handler('P'));

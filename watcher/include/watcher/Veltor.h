@@ -63,8 +63,8 @@ private:
     void Evaluate();
     void RefuseReentry() const;
 
-    struct Prepared;
-    std::unique_ptr<Prepared> prepared_;
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
     TStringList foundParams_;
     TStringList foundSwitches_;
     bool evaluating_ = false;
