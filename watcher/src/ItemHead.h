@@ -87,9 +87,12 @@ private:
         if (WholeBytesFirst) {
             while (reading.More()) {
                 const char32_t upper = locale.WholeUpper(reading.text[reading.at]);
-                if (upper == LocaleUpper::kNotWhole)
+                if (Watch.IsPlain(reading.count, upper)) [[likely]]
+                    reading.Keep(upper, 1);
+                else if (upper != LocaleUpper::kNotWhole)
+                    reading.Take(upper, 1);
+                else
                     break;
-                reading.Take(upper, 1);
             }
         }
         while (reading.More()) {
@@ -127,15 +130,20 @@ private:
 
         bool More() const { return at < size && count < limit; }
 
-        // Takes the next character, of upper-case code `Upper` and `Bytes` bytes.
+        // Takes the next character, of upper-case code `Upper` and `Bytes` bytes. What no longer
+        // name has at its place can only be a name's separator or its Reference: reading ends with
+        // it, or one character after a separator.
         void Take(char32_t Upper, std::size_t Bytes) {
             const bool separator = Upper == equals || Upper == colon;
             if (separator && watch.HasLength(count))
                 stretches[stretchCount++] = {hash, count};
-            // What no longer name has here can only be a name's separator or its Reference:
-            // reading ends with it, or one character after a separator.
             if (!watch.MayHave(count, Upper))
                 limit = std::min(limit, count + (separator ? 2 : 1));
+            Keep(Upper, Bytes);
+        }
+
+        // Adds the next character to the head, known to be no separator and to let reading go on.
+        void Keep(char32_t Upper, std::size_t Bytes) {
             at += Bytes;
             upper[count] = Upper;
             ends[count] = at;

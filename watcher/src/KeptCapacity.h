@@ -16,12 +16,14 @@ constexpr bool TooRoomy(std::size_t Capacity, std::size_t Needed) {
 }
 
 // Gives `Scratch` at least `Size` elements, whose values are of no use. A buffer far roomier than
-// that is first replaced by an empty one.
+// that is first replaced by an empty one. Each walk sizes its buffers so, most often to what they
+// are already, which is tested before anything is called (`BM_Execute_LINE/64`).
 template <typename Buffer> void SizeScratch(Buffer& Scratch, std::size_t Size) {
+    if (Scratch.size() >= Size && !TooRoomy(Scratch.capacity(), Size)) [[likely]]
+        return;
     if (TooRoomy(Scratch.capacity(), Size))
         Buffer().swap(Scratch);
-    if (Scratch.size() < Size)
-        Scratch.resize(Size);
+    Scratch.resize(Size);
 }
 
 } // namespace watcher

@@ -107,6 +107,11 @@ void PreparedWatch::MarkPlaces() {
             places_[place] |= std::uint64_t{1} << (name.upper[place] & 63);
     if (longest_ > kTestedPlaces)
         places_[kTestedPlaces] = ~std::uint64_t{0};
+    std::uint64_t special = std::uint64_t{1} << (LocaleUpper::kNotWhole & 63);
+    for (const char separator : kSeparators)
+        special |= std::uint64_t{1} << (locale_->Upper(separator) & 63);
+    for (std::size_t place = 0; place < places_.size(); ++place)
+        plain_[place] = places_[place] & ~special;
 }
 
 // The names are sorted by key, each key's names together and in watch-list order; each key then

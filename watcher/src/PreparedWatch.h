@@ -56,9 +56,12 @@ public:
     // `Upper` there; where none has it, every longer name is ruled out. Each place is a set of 64
     // bits, a code counting as its lowest six, so a character may pass that no name has there: that
     // costs reading on, never a match. Places past the first 64 are not tested.
-    bool MayHave(std::size_t Place, char32_t Upper) const {
-        return ((places_[std::min(Place, kTestedPlaces)] >> (Upper & 63)) & 1) != 0;
-    }
+    bool MayHave(std::size_t Place, char32_t Upper) const { return InSet(places_, Place, Upper); }
+
+    // Whether reading an item may take `Upper` at `Place` as a plain character: `MayHave` holds,
+    // and its set bit is not that of a separator nor that of LocaleUpper::kNotWhole. One test
+    // thus clears most characters of a head; the others are looked at more closely.
+    bool IsPlain(std::size_t Place, char32_t Upper) const { return InSet(plain_, Place, Upper); }
 
     // The index is an open-addressed hash table of the names' keys. A text's key is its length and
     // the FNV-1a hash (Fowler, Noll and Vo's, in the variant that mixes each element in before it
@@ -97,6 +100,11 @@ public:
 
 private:
     static constexpr std::size_t kTestedPlaces = 64;
+    using PlaceSets = std::array<std::uint64_t, kTestedPlaces + 1>;
+
+    static bool InSet(const PlaceSets& Sets, std::size_t Place, char32_t Upper) {
+        return ((Sets[std::min(Place, kTestedPlaces)] >> (Upper & 63)) & 1) != 0;
+    }
 
     explicit PreparedWatch(const TStringList& Watch);
     bool StillHolds(const TStringList& Watch) const;
@@ -120,8 +128,9 @@ private:
     std::size_t longest_ = 0;
     // Which lengths, in characters, some name has.
     std::vector<bool> hasLength_ = std::vector<bool>(1);
-    // The sets of `MayHave`, the last one standing for every place past those tested.
-    std::array<std::uint64_t, kTestedPlaces + 1> places_{};
+    // The sets of `MayHave` and `IsPlain`, the last one standing for every place past those tested.
+    PlaceSets places_{};
+    PlaceSets plain_{};
     // A table of keys, at most half full; each key's names lie together in `indexes_`. An empty
     // slot has no names.
     struct Slot {
