@@ -8,6 +8,7 @@
 #include "SampleLines.h"
 #include "SplitLine.h"
 #include "UnixLines.h"
+#include "WindowWatchLists.h"
 #include <watcher/Veltor.h>
 
 #include <benchmark/benchmark.h>
@@ -108,9 +109,8 @@ void BM_SplitAndClassify(benchmark::State& State, const LineMix& Mix) {
 }
 
 // The window's watch lists.
-const TStringList kParamWatch = {"Mode",    "Order",    "User", "Password",
-                                 "Message", "Original", "from", "TO"};
-const TStringList kSwitchWatch = {"Src", "Dst", "Log"};
+using window::kParamWatch;
+using window::kSwitchWatch;
 
 // Evaluates lines of `Turns` with these watch lists and handlers that count their events.
 void Evaluate(benchmark::State& State, Turns& Lines, const TStringList& ParamWatch,

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# The README's C++ example must be the consumer program that the tests build and run, less the
-# program's licence line.
+# A C++ example of the README must be the program of examples/ that the tests build and run, less
+# the program's licence line.
 file(READ ${README} readme)
 file(READ ${EXAMPLE} example)
 string(REGEX REPLACE "^// SPDX-License-Identifier: [^\n]*\n" "" example "${example}")

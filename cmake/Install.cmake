@@ -10,6 +10,10 @@ install(TARGETS watcher EXPORT watcherTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+if(TARGET watcher_static)
+  install(TARGETS watcher_static EXPORT watcherTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+endif()
 install(EXPORT watcherTargets NAMESPACE watcher:: DESTINATION ${WATCHER_CMAKE_DIR}
   COMPONENT development)
 
@@ -20,15 +24,22 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/watcherConfigVersion.cmak
 install(FILES ${PROJECT_BINARY_DIR}/watcherConfig.cmake ${PROJECT_BINARY_DIR}/watcherConfigVersion.cmake
   DESTINATION ${WATCHER_CMAKE_DIR} COMPONENT development)
 
-# The .pc file finds its prefix from where it lies, so a staged or relocated install works too.
-file(RELATIVE_PATH WATCHER_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-string(REGEX REPLACE "/$" "" WATCHER_PC_TO_PREFIX "${WATCHER_PC_TO_PREFIX}")
+# The .pc file names the prefix it was installed under, so that pkg-config prints the folders as
+# they are (and leaves out the system's own). That prefix is known only when installing: the one
+# configured, another given to `cmake --install --prefix`, or the packages' /usr. So the file is
+# written straight into the install, from a template filled in with all the rest.
 # A static library's users compile its headers without the shared library's import markings.
 get_target_property(watcher_type watcher TYPE)
 set(WATCHER_PC_DEFINES "")
 if(watcher_type STREQUAL "STATIC_LIBRARY")
   set(WATCHER_PC_DEFINES " -DWATCHER_STATIC_DEFINE")
 endif()
-configure_file(cmake/watcher.pc.in ${PROJECT_BINARY_DIR}/watcher.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/watcher.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+set(WATCHER_PC_PREFIX @WATCHER_PC_PREFIX@)
+configure_file(cmake/watcher.pc.in ${PROJECT_BINARY_DIR}/watcher.pc.in @ONLY)
+install(CODE "
+  set(WATCHER_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/watcher.pc\")
+  message(STATUS \"Installing: \${pc}\")
+  configure_file(${PROJECT_BINARY_DIR}/watcher.pc.in \"\${pc}\" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${pc}\")"
   COMPONENT development)

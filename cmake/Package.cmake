@@ -46,7 +46,7 @@ This package holds the shared library.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libwatcher-dev)
 set(watcher_dev_library "the static library")
 if(watcher_type STREQUAL "SHARED_LIBRARY")
-  set(watcher_dev_library "the link to the shared library")
+  set(watcher_dev_library "the link to the shared library and the\nstatic library")
 endif()
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "command-line watcher component (development files)
@@ -72,18 +72,29 @@ prints for each what the TVeltor component finds in it: the entries, the found
 parameters and switches, and per watched name the match mode and the sub-value
 that followed = or :, as a table or as JSON.")
 
-# A shared library is a package of its own, which the others need at this very version. It is not
-# installed when the packages are made, so dpkg-shlibdeps finds it in the build.
+# A shared library is a package of its own. Its users depend on it as its shlibs file says, from
+# this version on; the development package needs the very same build. Its symbols file, which
+# tells dpkg-shlibdeps the version each symbol came with, is made by Staged.cmake from the list of
+# the library's interface in libwatcher.symbols, which the tests compare the built library with.
+# The linker's cache is refreshed by dpkg's trigger, once per run, and not by maintainer scripts:
+# CPack would write those for a package whose shared libraries it looks at, so Staged.cmake finds
+# the library's own dependencies instead.
 if(watcher_type STREQUAL "SHARED_LIBRARY")
-  foreach(component IN ITEMS DEVELOPMENT DEMO WATCH-LINE)
-    set(CPACK_DEBIAN_${component}_PACKAGE_DEPENDS
-      "${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} (= ${WATCHER_DEBIAN_VERSION})")
-  endforeach()
-  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-  # The linker's cache is refreshed by dpkg's trigger once per run, as Debian asks of libraries.
-  # CPack adds its own ldconfig calls in postinst and postrm besides, which lintian warns about;
-  # they do no harm, and the packages of a static build, which lintian checks, have none.
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+  set(watcher_shlibs_dependency "${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} (>= ${PROJECT_VERSION})")
+  file(WRITE ${PROJECT_BINARY_DIR}/debian/shlibs
+    "libwatcher ${PROJECT_VERSION_MAJOR} ${watcher_shlibs_dependency}\n")
+  set(CPACK_WATCHER_SYMBOLS_LIST ${PROJECT_SOURCE_DIR}/cmake/debian/libwatcher.symbols)
+  set(CPACK_WATCHER_SYMBOLS ${PROJECT_BINARY_DIR}/debian/symbols)
+  set(CPACK_WATCHER_UPSTREAM_VERSION ${PROJECT_VERSION})
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/shlibs
+    ${CPACK_WATCHER_SYMBOLS} ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+    "${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} (= ${WATCHER_DEBIAN_VERSION})")
+  set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "${watcher_shlibs_dependency}")
+  set(CPACK_DEBIAN_WATCH-LINE_PACKAGE_DEPENDS "${watcher_shlibs_dependency}")
+  # The library is not installed when the packages are made, so dpkg-shlibdeps finds it in the
+  # build.
   get_target_property(watcher_built_in watcher BINARY_DIR)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${watcher_built_in})
 endif()

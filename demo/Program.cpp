@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "Program.h"
 
+#include "Utf8Characters.h"
 #include "VeltorSettings.h"
 
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <langinfo.h>
-#include <strings.h>
 
 namespace {
 
@@ -41,12 +39,6 @@ void EndWhenNoDisplay(QtMsgType Type, const QMessageLogContext& Context, const Q
         std::fflush(stderr);
         std::_Exit(1);
     }
-}
-
-void UseUtf8Characters() {
-    const char* codeset = nl_langinfo(CODESET);
-    if (strcasecmp(codeset, "UTF-8") != 0 && strcasecmp(codeset, "utf8") != 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 // The window's fixed sizes were laid out for "MS Sans Serif"; these are as wide or narrower.

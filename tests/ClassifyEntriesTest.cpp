@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ClassifyEntries.h"
 
+#include "cases/RuleCases.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,12 +11,7 @@ using watcher::TStringList;
 
 namespace {
 
-struct ClassifyCase {
-    std::string name;
-    TStringList entries; // after the program entry
-    TStringList params;
-    TStringList switches;
-};
+using rule_cases::ClassifyCase;
 
 class ClassifyRules : public testing::TestWithParam<ClassifyCase> {};
 
@@ -27,29 +24,8 @@ TEST_P(ClassifyRules, SortsItems) {
     EXPECT_EQ(switches, GetParam().switches);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClassifyRules,
-    testing::Values(
-        ClassifyCase{"PrefixMakesASwitch",
-                     {"Mode=Quest", "/Src:As.Pas", "-Log", "Quest"},
-                     {"Mode=Quest", "Quest"},
-                     {"Src:As.Pas", "Log"}},
-        ClassifyCase{"GroupJoinsWithBlanks", {"\"DO", "IT", "ALL\""}, {"DO IT ALL"}, {}},
-        ClassifyCase{"EnclosedEntryIsOneItem",
-                     {"\"DO IT ALL\"", "Mode=Quest"},
-                     {"DO IT ALL", "Mode=Quest"},
-                     {}},
-        ClassifyCase{"LoneQuoteClosesWithABlank", {"\"a", "\"", "b"}, {"a ", "b"}, {}},
-        ClassifyCase{"GroupStartingWithPrefixIsASwitch", {"\"-x", "y\""}, {}, {"x y"}},
-        ClassifyCase{"OnlyTheFirstCharacterIsAPrefix", {"", "-", "/", "--x"}, {""}, {"", "", "-x"}},
-        ClassifyCase{"UnclosedGroupIsDropped", {"a", "-b", "\"c", "d"}, {"a"}, {"b"}},
-        ClassifyCase{"NothingAfterTheProgram", {}, {}, {}},
-        ClassifyCase{"QuoteInsideAGroupStays", {"\"a", "\"b\""}, {"a \"b"}, {}},
-        ClassifyCase{"TrailingQuoteOutsideAGroupStays", {"a\""}, {"a\""}, {}},
-        ClassifyCase{"LoneQuoteOpensAGroup", {"\"", "b\""}, {" b"}, {}},
-        ClassifyCase{"EmptyEntryInAGroupAddsABlank", {"\"a", "", "b\""}, {"a  b"}, {}},
-        ClassifyCase{"EnclosedEmptyIsAnEmptyParameter", {"\"\""}, {""}, {}}),
-    [](const testing::TestParamInfo<ClassifyCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ClassifyRules, testing::ValuesIn(rule_cases::ClassifyCases()),
+                         rule_cases::ByName());
 
 TEST(ClassifyEntries, NeverClassifiesTheProgramEntryAndReplacesEarlierItems) {
     // A program entry that were classified would add a switch, or open a group swallowing "item".

@@ -2,6 +2,8 @@
 #include "MatchOnce.h"
 
 #include "EventLog.h"
+#include "cases/CaseInItsLocale.h"
+#include "cases/RuleCases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,41 +13,18 @@ using watcher::TStringList;
 
 namespace {
 
-struct MatchCase {
-    std::string item;
-    std::vector<Event> events;
-};
+using rule_cases::MatchCase;
 
-void PrintTo(const MatchCase& c, std::ostream* os) {
-    *os << "[" << c.item << "]";
-}
-
-class MatchModeRules : public testing::TestWithParam<MatchCase> {};
+class MatchModeRules : public CaseInItsLocale<MatchCase> {};
 
 TEST_P(MatchModeRules, RaisesEvent) {
+    const MatchCase& c = GetParam();
     EventLog log;
-    MatchOnce({GetParam().item}, {"Mode"}, log.Handler('P'));
-    EXPECT_EQ(log.events, GetParam().events) << "found item: [" << GetParam().item << "]";
+    MatchOnce({c.item}, {c.watched}, log.Handler('P'));
+    EXPECT_EQ(log.events, c.event ? std::vector<Event>{*c.event} : std::vector<Event>{});
 }
 
-const std::string k300(300, 'x');
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MatchModeRules,
-    testing::Values(MatchCase{"Mode", {{'P', true, "Mode", ""}}},
-                    MatchCase{"mode", {{'P', false, "Mode", ""}}},
-                    MatchCase{"Mode=Quest", {{'P', true, "Mode", "Quest"}}},
-                    MatchCase{"MODE=Quest", {{'P', false, "Mode", "Quest"}}},
-                    MatchCase{"Mode:Binary", {{'P', true, "Mode", "Binary"}}},
-                    MatchCase{"Mode:Asc=1", {{'P', true, "Mode", "Asc=1"}}},
-                    MatchCase{"Mode=Asc:1", {{'P', true, "Mode", "Asc:1"}}},
-                    MatchCase{"mode:a", {{'P', false, "Mode", "a"}}},
-                    MatchCase{"Mode==", {{'P', true, "Mode", "="}}}, MatchCase{"Mode=", {}},
-                    MatchCase{"Mode:", {}}, MatchCase{"Modern=Quest", {}},
-                    MatchCase{"ModeQuest", {}}, MatchCase{"M", {}}, MatchCase{"", {}},
-                    MatchCase{"Mode=" + k300, {{'P', true, "Mode", k300.substr(0, 255)}}},
-                    MatchCase{"Mode=" + k300.substr(0, 255),
-                              {{'P', true, "Mode", k300.substr(0, 255)}}}));
+INSTANTIATE_TEST_SUITE_P(Cases, MatchModeRules, testing::ValuesIn(rule_cases::MatchCases()));
 
 TEST(MatchWatch, EachWatchedNameMatchesOnItsOwn) {
     EventLog log;

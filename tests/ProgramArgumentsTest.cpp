@@ -159,6 +159,8 @@ TEST(ProgramArguments, AreThoseReceivedWhateverMainDidToThem) {
         {"strtok", {"Mode=Quest", "a=b=c", "=x"}},
         // A password overwritten once read.
         {"scrub", {"-Log", "Password=secret"}},
+        // A toolkit's own options taken out, the rest moved down and ended by a null.
+        {"shorten", {"-toolstyle", "Mode=Quest", "-toolfont=x", "-Log"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.deed);
@@ -208,14 +210,57 @@ TEST(ProgramArguments, ExecutableRemovedOrNamedLikeTheKernelsMark) {
     }
 }
 
-// Started as `ld.so probe args`, the program gets its own path and arguments, not the loader's.
+// Started as `ld.so probe args`, the program gets its own path and arguments, not the loader's;
+// also when the loader is told to give the program another argv[0].
 TEST(ProgramArguments, AreTheProgramsWhenStartedThroughTheDynamicLoader) {
     const std::string loader = Interpreter(kProbe);
     if (loader.empty())
         GTEST_SKIP() << "the probe is linked statically";
-    const ProbeOutput out = RunProbe(loader, {RelativeProbe(), "-Log", "a b"});
-    EXPECT_EQ(out.entries, (Strings{kProbe.string(), "-Log", "\"a b\""}));
-    EXPECT_EQ(out.switches, Strings{"Log"});
+    // No name at all, a name of no file, and one of another file.
+    const Strings givenName[] = {{}, {"--argv0", "NAME"}, {"--argv0", "/bin/sh"}};
+    for (const Strings& options : givenName) {
+        SCOPED_TRACE(testing::PrintToString(options));
+        const ProbeOutput out = RunProbe(loader, Joined(options, {RelativeProbe(), "-Log", "a b"}));
+        EXPECT_EQ(out.entries, (Strings{kProbe.string(), "-Log", "\"a b\""}));
+        EXPECT_EQ(out.switches, Strings{"Log"});
+    }
+}
+
+// The plugins that a host program can load once `main` has begun: one linked to the shared library,
+// where there is one, and one with a static copy of the component.
+const std::pair<const char*, const char*> kPlugins[] = {
+#ifdef PLUGIN_SHARED
+    {"shared library", PLUGIN_SHARED},
+#endif
+    {"static copy", PLUGIN_STATIC},
+};
+
+// A component that starts after the program did has no copy of the arguments from before `main`:
+// it reads them as `main` has left them by the time it is loaded, up to the first null entry.
+TEST(ProgramArguments, AreThoseMainLeftWhenTheComponentIsLoadedLater) {
+    const struct {
+        std::string deed;
+        Strings arguments;
+        Strings seen;
+    } cases[] = {
+        {"none", {"Mode=Quest", "a b"}, {"Mode=Quest", "\"a b\""}},
+        // Cut in place at the first `=` after the first character; "=x" only skips its `=`.
+        {"strtok", {"Mode=Quest", "a=b=c", "=x"}, {"Mode", "a", "=x"}},
+        {"scrub", {"-Log", "Password=secret"}, {"xxxx", "xxxxxxxxxxxxxxx"}},
+        // The entries after the host's null are stale, and never read.
+        {"shorten", {"-toolstyle", "Mode=Quest", "-toolfont=x", "-Log"}, {"Mode=Quest", "-Log"}},
+        {"shorten", {"-toolstyle"}, {}},
+    };
+    const fs::path host = fs::canonical(PLUGIN_HOST);
+    for (const auto& [kind, plugin] : kPlugins) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind) + ", " + c.deed + " " +
+                         testing::PrintToString(c.arguments));
+            const ProbeOutput out = RunProbe(host, Joined({plugin, c.deed}, c.arguments));
+            EXPECT_EQ(out.entries,
+                      Joined(watcher::ArgumentEntries({host.string(), plugin, c.deed}), c.seen));
+        }
+    }
 }
 
 // In a sandbox without /proc the arguments still arrive, and the program's path with them.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "SplitLine.h"
 
+#include "cases/RuleCases.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,14 +13,7 @@ using watcher::TStringList;
 
 namespace {
 
-struct SplitCase {
-    std::string line;
-    TStringList entries;
-};
-
-void PrintTo(const SplitCase& c, std::ostream* os) {
-    *os << "[" << c.line << "]";
-}
+using rule_cases::SplitCase;
 
 class SplitLineRules : public testing::TestWithParam<SplitCase> {};
 
@@ -33,30 +28,7 @@ TEST_P(SplitLineRules, GivesEntries) {
     EXPECT_EQ(entries, GetParam().entries) << "line: [" << GetParam().line << "]";
 }
 
-using namespace std::string_literals;
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitLineRules,
-    testing::Values(
-        // a quoted group is one entry without its quotes; a run of blanks separates once
-        SplitCase{R"(Second.EXE LST SRC Mode=Quest DO IT ALL "DO IT ALL"  Password=Pravo)",
-                  {"Second.EXE", "LST", "SRC", "Mode=Quest", "DO", "IT", "ALL", "DO IT ALL",
-                   "Password=Pravo"}},
-        SplitCase{"a\tb \t \tc", {"a", "b", "c"}}, SplitCase{" \t a b\t ", {"a", "b"}},
-        SplitCase{"", {}}, SplitCase{" \t  \t", {}},
-        // a quoted stretch inside a word keeps its quotes and its blanks
-        SplitCase{R"(p x="a b"c q)", {"p", R"(x="a b"c)", "q"}},
-        // a word that begins with a quote loses it, and its last character only if that closes
-        SplitCase{R"(p "ab"cd)", {"p", R"(ab"cd)"}}, SplitCase{R"(p "a b" "")", {"p", "a b", ""}},
-        SplitCase{R"(p ""q"")", {"p", R"("q")"}}, SplitCase{R"(p ""q)", {"p", R"("q)"}},
-        // an unmatched quote drops its word and everything after it
-        SplitCase{R"(p a b"c d e)", {"p", "a"}}, SplitCase{R"(p a "b c d)", {"p", "a"}},
-        SplitCase{"p\"", {}},
-        // only blank and tab separate; other control characters and NUL are text
-        SplitCase{"p a\rb\nc\vd\fe", {"p", "a\rb\nc\vd\fe"}},
-        SplitCase{"p a\0b \0"s, {"p", "a\0b"s, "\0"s}},
-        // the last word closes at the end of the line even without a trailing blank
-        SplitCase{"p last", {"p", "last"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, SplitLineRules, testing::ValuesIn(rule_cases::SplitCases()));
 
 // Short words are copied in pieces of fixed size where the line goes on far enough; a line that
 // ends soon after a word's start must still be read only up to its end (AddressSanitizer sees a

@@ -2,6 +2,9 @@
 #include <watcher/Veltor.h>
 
 #include "EventLog.h"
+#include "WindowWatchLists.h"
+#include "cases/CaseInItsLocale.h"
+#include "cases/RuleCases.h"
 
 #include <gtest/gtest.h>
 
@@ -19,75 +22,37 @@ namespace {
 
 // The watch lists of the demonstration window.
 void WatchLikeTheWindow(TVeltor& v) {
-    v.ParamWatch = {"Mode", "Order", "User", "Password", "Message", "Original", "from", "TO"};
-    v.SwitchWatch = {"Src", "Dst", "Log"};
+    v.ParamWatch = window::kParamWatch;
+    v.SwitchWatch = window::kSwitchWatch;
 }
 
-struct SampleLine {
-    std::string line;
-    TStringList params;
-    TStringList switches;
-    std::vector<Event> events;
-};
+using rule_cases::LineCase;
 
-void PrintTo(const SampleLine& c, std::ostream* os) {
-    *os << "[" << c.line << "]";
-}
+class LineRules : public CaseInItsLocale<LineCase> {};
 
-class SampleLines : public testing::TestWithParam<SampleLine> {};
-
-TEST_P(SampleLines, GiveTheirResults) {
+TEST_P(LineRules, GiveTheirOutcome) {
+    const LineCase& c = GetParam();
     TVeltor v;
-    WatchLikeTheWindow(v);
+    v.ParamWatch = c.paramWatch;
+    v.SwitchWatch = c.switchWatch;
     EventLog log;
     log.Attach(v);
-    v.Execute_LINE(GetParam().line);
-    EXPECT_EQ(v.FoundParams(), GetParam().params);
-    EXPECT_EQ(v.FoundSwitches(), GetParam().switches);
-    EXPECT_EQ(log.events, GetParam().events);
+    if (!c.paramEvent)
+        v.OnParamMatch = nullptr;
+    if (!c.switchEvent)
+        v.OnSwitchMatch = nullptr;
+    v.Execute_LINE(c.line);
+    EXPECT_EQ(v.ParamString, c.entries);
+    EXPECT_EQ(v.FoundParams(), c.params);
+    EXPECT_EQ(v.FoundSwitches(), c.switches);
+    EXPECT_EQ(log.events, c.events);
     EXPECT_FALSE(log.otherSender);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Window, SampleLines,
-    testing::Values(
-        SampleLine{
-            R"(FIRST.EXE From:C:\LIB\WYV\JAP.EXE TO:C:\Lib\WYX\TEST.EXE Mode:Binary Password:MOXI)",
-            {R"(From:C:\LIB\WYV\JAP.EXE)", R"(TO:C:\Lib\WYX\TEST.EXE)", "Mode:Binary",
-             "Password:MOXI"},
-            {},
-            {{'P', false, "from", R"(C:\LIB\WYV\JAP.EXE)"},
-             {'P', true, "TO", R"(C:\Lib\WYX\TEST.EXE)"},
-             {'P', true, "Mode", "Binary"},
-             {'P', true, "Password", "MOXI"}}},
-        SampleLine{R"(Second.EXE LST SRC Mode=Quest DO IT ALL "DO IT ALL"  Password=Pravo)",
-                   {"LST", "SRC", "Mode=Quest", "DO", "IT", "ALL", "DO IT ALL", "Password=Pravo"},
-                   {},
-                   {{'P', true, "Mode", "Quest"}, {'P', true, "Password", "Pravo"}}},
-        SampleLine{R"(Second.EXE /LST -SRC Mode=Quest DO IT ALL "DO IT ALL"  Password=Pravo)",
-                   {"Mode=Quest", "DO", "IT", "ALL", "DO IT ALL", "Password=Pravo"},
-                   {"LST", "SRC"},
-                   {{'P', true, "Mode", "Quest"},
-                    {'P', true, "Password", "Pravo"},
-                    {'S', false, "Src", ""}}},
-        SampleLine{
-            R"(KAPP1.Exe Mode=Asc Order=Ascending User=DUX Password=DUX Message:QUIRL Original=FALSE from:C:\ TO:D:\ /Src:As.Pas -Dst:As1.Pas -Log:Z.Log)",
-            {"Mode=Asc", "Order=Ascending", "User=DUX", "Password=DUX", "Message:QUIRL",
-             "Original=FALSE", R"(from:C:\)", R"(TO:D:\)"},
-            {"Src:As.Pas", "Dst:As1.Pas", "Log:Z.Log"},
-            {{'P', true, "Mode", "Asc"},
-             {'P', true, "Order", "Ascending"},
-             {'P', true, "User", "DUX"},
-             {'P', true, "Password", "DUX"},
-             {'P', true, "Message", "QUIRL"},
-             {'P', true, "Original", "FALSE"},
-             {'P', true, "from", R"(C:\)"},
-             {'P', true, "TO", R"(D:\)"},
-             {'S', true, "Src", "As.Pas"},
-             {'S', true, "Dst", "As1.Pas"},
-             {'S', true, "Log", "Z.Log"}}},
-        // the first word is the program and is never classified
-        SampleLine{"Mode=Quest", {}, {}, {}}, SampleLine{"", {}, {}, {}}));
+INSTANTIATE_TEST_SUITE_P(SampleLines, LineRules, testing::ValuesIn(rule_cases::SampleLines()),
+                         rule_cases::ByName());
+INSTANTIATE_TEST_SUITE_P(HostileLines, LineRules, testing::ValuesIn(rule_cases::HostileLines()),
+                         rule_cases::ByName());
 
 TEST(TVeltor, StartsEmptyAndEvaluatesNothing) {
     TVeltor v;
@@ -133,16 +98,6 @@ TEST(TVeltor, StoredParamStringIsEvaluatedWhenProgramParamsAreOff) {
     EXPECT_EQ(v.FoundSwitches(), (TStringList{"Src:A B"}));
     EXPECT_EQ(log.events,
               (std::vector<Event>{{'P', true, "Mode", "Quest"}, {'S', true, "Src", "A B"}}));
-}
-
-TEST(TVeltor, UnassignedEventSkipsItsWalk) {
-    TVeltor v;
-    WatchLikeTheWindow(v);
-    EventLog log;
-    v.OnSwitchMatch = log.Handler('S');
-    v.Execute_LINE("p Mode=1 -Src:2");
-    EXPECT_EQ(log.events, (std::vector<Event>{{'S', true, "Src", "2"}}));
-    EXPECT_EQ(v.FoundParams(), (TStringList{"Mode=1"}));
 }
 
 TEST(TComponent, OwnerReleasesWhatItOwnsAndLosesWhatIsDestroyedFirst) {

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "RunProcess.h"
+#include "WatchLineRun.h"
+#include "WindowWatchLists.h"
 
 #include <watcher/Version.h>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,52 +18,9 @@
 #include <string>
 #include <vector>
 
-using nlohmann::json;
-using Strings = std::vector<std::string>;
+#include <pwd.h>
 
 namespace {
-
-const std::filesystem::path kWatchLine = WATCH_LINE;
-const std::filesystem::path kIdleChild = std::filesystem::canonical(IDLE_CHILD);
-
-// The records a run printed with --json, one a line.
-json Records(const std::string& Out) {
-    json records = json::array();
-    std::size_t start = 0;
-    for (std::size_t end; (end = Out.find('\n', start)) != std::string::npos; start = end + 1)
-        records.push_back(json::parse(Out.substr(start, end - start)));
-    return records;
-}
-
-json RunJson(const Strings& Arguments, const std::string& Input = {}, int ExitCode = 0) {
-    Strings arguments{"--json"};
-    arguments.insert(arguments.end(), Arguments.begin(), Arguments.end());
-    const ProcessResult run = RunProcess(kWatchLine, arguments, Input);
-    EXPECT_EQ(run.exitCode, ExitCode) << arguments[1];
-    EXPECT_EQ(run.err, "");
-    return Records(run.out);
-}
-
-json Rows(std::vector<std::tuple<std::string, json, std::string>> Rows) {
-    json list = json::array();
-    for (auto& [name, mode, reference] : Rows) {
-        const bool matched = mode == "True" || mode == "False";
-        list.push_back({{"name", name},
-                        {"mode", mode},
-                        {"matched", matched},
-                        {"exact", mode == "True"},
-                        {"reference", reference}});
-    }
-    return list;
-}
-
-// A file in the test's own temporary folder that holds `Text`.
-std::string WriteFile(const std::string& Name, const std::string& Text) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("watch-line-test-" + std::to_string(getpid()) + "-" + Name);
-    std::ofstream(path, std::ios::binary) << Text;
-    return path.string();
-}
 
 TEST(WatchLineTable, ShowsTheWindowsResults) {
     const ProcessResult run = RunProcess(
@@ -348,9 +309,13 @@ TEST(WatchLineExit, VersionAndHelpGoToStandardOutput) {
 
     const ProcessResult help = RunProcess(kWatchLine, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* shown :
-         {"Usage: watch-line [OPTIONS] [LINE...]", "parameters  Mode,Order,User,Password,Message",
-          "switches    Src,Dst,Log", "--json", "--matches", "Examples:\n  watch-line '"})
+    // the window's watch lists, which watch-line watches for unless told otherwise
+    const std::string params = fmt::format("parameters  {}\n", fmt::join(window::kParamWatch, ","));
+    const std::string switches =
+        fmt::format("switches    {}\n", fmt::join(window::kSwitchWatch, ","));
+    for (const std::string& shown : {std::string("Usage: watch-line [OPTIONS] [LINE...]"), params,
+                                     switches, std::string("--json"), std::string("--matches"),
+                                     std::string("Examples:\n  watch-line '")})
         EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
 }
 
@@ -376,44 +341,6 @@ TEST(WatchLineOutput, AReaderThatLeavesEndsItQuietly) {
     }
 }
 
-// A running process with known arguments; it ends with the test.
-class IdleChild {
-public:
-    explicit IdleChild(const Strings& Arguments) : started_(StartProcess(kIdleChild, Arguments)) {
-        char ready[6];
-        if (started_.pid > 0 && read(started_.out, ready, sizeof ready) != sizeof ready)
-            ADD_FAILURE() << "the idle child did not start";
-    }
-    IdleChild(const IdleChild&) = delete;
-    IdleChild& operator=(const IdleChild&) = delete;
-    ~IdleChild() { End(); }
-
-    pid_t Pid() const { return started_.pid; }
-    // Closes its standard input, on which it ends, and waits until it has.
-    void End() {
-        if (started_.pid > 0)
-            CollectOutput(started_, {});
-        started_.pid = -1;
-    }
-
-private:
-    StartedProcess started_;
-};
-
-// Blanks, tabs, quotes, empty arguments and text outside ASCII, each to come back as passed.
-const Strings kArguments{"plain",      "two words", "tab\there", "",        "\"quoted\"",
-                         "say \"hi\"", "Mode=a b",  "Zoë",       "-Src:x y"};
-const Strings kEntries{
-    kIdleChild.string(), "plain",          "\"two words\"", "\"tab\there\"", "\"\"",
-    "\"\"quoted\"\"",    "\"say \"hi\"\"", "\"Mode=a b\"",  "Zoë",           "\"-Src:x y\""};
-
-json RecordOf(const json& Records, pid_t Pid) {
-    for (const json& record : Records)
-        if (record.contains("pid") && record["pid"] == Pid)
-            return record;
-    return nullptr;
-}
-
 TEST(WatchLineProcesses, ArgumentsAreSeenAsTheProgramSeesItsOwn) {
     IdleChild child(kArguments);
     ASSERT_GT(child.Pid(), 0);
@@ -425,14 +352,45 @@ TEST(WatchLineProcesses, ArgumentsAreSeenAsTheProgramSeesItsOwn) {
     EXPECT_EQ(record["params"], json(Strings(kArguments.begin(), kArguments.end() - 1)));
     EXPECT_EQ(record["switches"], json({"Src:x y"}));
     EXPECT_EQ(record["paramWatch"][0], Rows({{"Mode", "True", "a b"}})[0]);
+    // who started it, as whom, what it runs and since when
+    EXPECT_EQ(record["ppid"], getpid());
+    EXPECT_EQ(record["uid"], getuid());
+    EXPECT_EQ(record["user"], getpwuid(getuid())->pw_name);
+    EXPECT_EQ(record["exe"], kIdleChild.string());
+    const std::string time = record["time"];
+    const auto ago = std::chrono::system_clock::now() - std::chrono::seconds(30);
+    EXPECT_GT(time, fmt::format("{:%FT%T}", std::chrono::floor<std::chrono::seconds>(ago)));
+    EXPECT_EQ(time.size(), std::string_view("2026-12-25T21:52:42.123Z").size()) << time;
+    EXPECT_EQ(time.back(), 'Z');
 }
 
-TEST(WatchLineProcesses, EveryRunningProcessIsFoundByItsPid) {
+TEST(WatchLineProcesses, AnotherUsersProcessIsReadWithoutItsExecutable) {
+    if (getuid() != 0 || std::string_view(SETPRIV).empty())
+        GTEST_SKIP() << "reading a process as another user takes root and setpriv";
+    IdleChild child({"Mode=1"});
+    const ProcessResult run =
+        RunProcess(SETPRIV, {"--reuid=65534", "--regid=65534", "--clear-groups",
+                             kWatchLine.string(), "--json", "--pid", std::to_string(child.Pid())});
+    EXPECT_EQ(run.err, "");
+    const json records = Records(run.out);
+    ASSERT_EQ(records.size(), 1u);
+    // Its executable may not be read: the program is the word it was started by.
+    EXPECT_EQ(records[0]["exe"], nullptr);
+    EXPECT_EQ(records[0]["entries"], json({kIdleChild.filename().string(), "Mode=1"}));
+    EXPECT_EQ(records[0]["uid"], 0);
+    EXPECT_EQ(records[0]["user"], "root");
+}
+
+TEST(WatchLineProcesses, EveryRunningProcessIsFoundByItsPidButItself) {
     IdleChild first(kArguments);
     IdleChild second({"Mode=second"});
-    const ProcessResult run = RunProcess(kWatchLine, {"--json", "--all-processes"});
-    // processes that end meanwhile, or that cannot be read, are left out without a word
-    EXPECT_EQ(run.exitCode, 0);
+    // its own command line holds a watched switch
+    StartedProcess started =
+        StartProcess(kWatchLine, {"--json", "--all-processes", "--switches=-all-processes"});
+    const ProcessResult run = CollectOutput(started, {});
+    // processes that end meanwhile, or that cannot be read, are left out without a word; another
+    // test's watch-line may match
+    EXPECT_NE(run.exitCode, 2);
     EXPECT_EQ(run.err, "");
     const json records = Records(run.out);
     EXPECT_EQ(RecordOf(records, first.Pid())["entries"], json(kEntries));
@@ -440,6 +398,7 @@ TEST(WatchLineProcesses, EveryRunningProcessIsFoundByItsPid) {
               json({kIdleChild.string(), "Mode=second"}));
     for (const json& record : records)
         EXPECT_FALSE(record["entries"].empty()) << record["pid"];
+    EXPECT_TRUE(RecordOf(records, started.pid).is_null());
 }
 
 TEST(WatchLineProcesses, BytesThatAreNotUtf8ShowEscapedInMatches) {
@@ -447,8 +406,8 @@ TEST(WatchLineProcesses, BytesThatAreNotUtf8ShowEscapedInMatches) {
     const ProcessResult run = RunProcess(kWatchLine, {"-o", "--pid", std::to_string(child.Pid())});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string where = "pid:" + std::to_string(child.Pid());
-    EXPECT_EQ(run.out, where + "\tparam\tMode\texact\t\"\\xff\\xfe\"\n" + where +
-                           "\tswitch\tSrc\texact\t\"\\xc3\"\n");
+    EXPECT_EQ(MatchFields(run.out), where + "\tparam\tMode\texact\t\"\\xff\\xfe\"\n" + where +
+                                        "\tswitch\tSrc\texact\t\"\\xc3\"\n");
 }
 
 TEST(WatchLineProcesses, ANamedProcessThatCannotBeReadIsReportedAndSkipped) {
@@ -460,7 +419,8 @@ TEST(WatchLineProcesses, ANamedProcessThatCannotBeReadIsReportedAndSkipped) {
                                                       "--pid", std::to_string(alive.Pid())});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "watch-line: pid " + std::to_string(endedPid) + ": no such process\n");
-    EXPECT_EQ(run.out, "pid:" + std::to_string(alive.Pid()) + "\tparam\tMode\texact\t1\n");
+    EXPECT_EQ(MatchFields(run.out),
+              "pid:" + std::to_string(alive.Pid()) + "\tparam\tMode\texact\t1\n");
 }
 
 // A kernel thread: it has no arguments, and the kernel marks it with PF_KTHREAD in its flags.

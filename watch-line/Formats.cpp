@@ -6,6 +6,7 @@
 #include <fmt/compile.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -72,6 +73,51 @@ void WriteWhere(Output& Out, const Origin& Where) {
 }
 
 constexpr std::string_view kIndent = "          ";
+
+// Calls `Write` with each field of a process's report, in the order of its JSON object, with the
+// field's name.
+template <typename WriteField> void ForEachField(const ProcessFields& Process, WriteField Write) {
+    Write("ppid", Process.parent);
+    Write("uid", Process.uid);
+    Write("user", Process.user);
+    Write("exe", Process.executable);
+    Write("time", Process.time);
+}
+
+// A field's value: a number as it is, a text as `WriteText` writes it, `Unknown` for nothing.
+template <typename Value, typename WriteText>
+void WriteValue(Output& Out, const std::optional<Value>& Field, std::string_view Unknown,
+                WriteText Text) {
+    if (!Field)
+        Append(Out.Buffer(), Unknown);
+    else if constexpr (std::is_same_v<Value, std::string>)
+        Text(Out, *Field);
+    else
+        fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE("{}"), *Field);
+}
+
+// A process's fields one a line, a dash for what is unknown.
+void WriteProcessRows(Output& Out, const ProcessFields& Process) {
+    ForEachField(Process, [&](std::string_view Name, const auto& Field) {
+        fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE("\n{:<10}"), Name);
+        WriteValue(Out, Field, "-", WriteVisible);
+    });
+}
+
+// The same fields after the match fields, each after a tab, empty when unknown.
+void WriteProcessFields(Output& Out, const ProcessFields& Process) {
+    ForEachField(Process, [&](std::string_view, const auto& Field) {
+        Out.Buffer().push_back('\t');
+        WriteValue(Out, Field, "", WriteVisible);
+    });
+}
+
+void WriteJsonProcess(Output& Out, const ProcessFields& Process) {
+    ForEachField(Process, [&](std::string_view Name, const auto& Field) {
+        fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE(",\"{}\":"), Name);
+        WriteValue(Out, Field, "null", WriteJsonString);
+    });
+}
 
 // Items one a line in brackets, the first beside the title; a dash for none.
 void WriteItems(Output& Out, std::string_view Title, const watcher::TStringList& Items) {
@@ -164,6 +210,8 @@ void TableFormat::Write(const Origin& Where, std::string_view Line, const Watch&
     first_ = false;
     Append(buffer, std::string_view("where     "));
     WriteWhere(Out, Where);
+    if (Where.process)
+        WriteProcessRows(Out, *Where.process);
     Append(buffer, std::string_view("\nline      ["));
     WriteVisible(Out, Line);
     Append(buffer, std::string_view("]\n"));
@@ -206,6 +254,8 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
         break;
     case Origin::Kind::Process:
         fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{{\"pid\":{}"), Where.number);
+        if (Where.process)
+            WriteJsonProcess(Out, *Where.process);
         break;
     }
     Append(buffer, std::string_view(",\"line\":"));
@@ -226,6 +276,8 @@ void WriteMatch(const Origin& Where, const Match& Event, Output& Out) {
     WriteVisible(Out, Event.name);
     Append(buffer, std::string_view(Event.exact ? "\texact\t" : "\tignore-case\t"));
     WriteVisible(Out, Event.reference);
+    if (Where.process)
+        WriteProcessFields(Out, *Where.process);
     buffer.push_back('\n');
     Out.WriteFullBlocks();
 }

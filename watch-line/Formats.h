@@ -9,9 +9,22 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
+
+// What a process's report tells of it besides its ID and command line; what could not be read
+// before the process ended, or may not be read, is unknown.
+struct ProcessFields {
+    std::optional<pid_t> parent;
+    std::optional<uid_t> uid;
+    std::optional<std::string> user;
+    std::optional<std::string> executable;
+    // When it started its program, in ISO 8601 (UTC).
+    std::optional<std::string> time;
+};
 
 // Where a command line came from.
 struct Origin {
@@ -21,6 +34,8 @@ struct Origin {
     std::string_view file;
     // The argument's position from 1, the line's number from 1, or the process ID.
     std::uint64_t number;
+    // For a process, what its report tells besides.
+    const ProcessFields* process = nullptr;
 };
 
 // Blocks of aligned text, set apart by empty lines: where the line came from, the line, its
@@ -49,5 +64,6 @@ private:
 void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, Output& Out);
 
 // One line per event, its fields set apart by tabs: where, "param" or "switch", the watched name,
-// "exact" or "ignore-case", and the Reference.
+// "exact" or "ignore-case", and the Reference; for a process then its parent, user ID, user name,
+// executable and time.
 void WriteMatch(const Origin& Where, const Match& Event, Output& Out);

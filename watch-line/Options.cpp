@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "Options.h"
 
+#include "Watch.h"
+#include "WindowWatchLists.h"
+
 #include <watcher/Version.h>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 namespace {
 
-// The window's watch lists.
-const watcher::TStringList kParamWatch{"Mode",    "Order",    "User", "Password",
-                                       "Message", "Original", "from", "TO"};
-const watcher::TStringList kSwitchWatch{"Src", "Dst", "Log"};
+// Unless told otherwise, watch-line watches for what the window does.
+using window::kParamWatch;
+using window::kSwitchWatch;
 
 std::string Joined(const watcher::TStringList& Names) {
     return fmt::format("{}", fmt::join(Names, ","));
@@ -42,18 +46,64 @@ watcher::TStringList NamesOf(const std::string& Option, const std::vector<std::s
     return names;
 }
 
+// A whole number from `Least` to `Most`, or a usage error that says what was expected.
+template <typename Number>
+Number NumberOf(const std::string& Option, const std::string& Value, Number Least, Number Most,
+                std::string_view Expected) {
+    Number number = 0;
+    const auto [end, error] = std::from_chars(Value.data(), Value.data() + Value.size(), number);
+    if (error != std::errc() || end != Value.data() + Value.size() || number < Least ||
+        number > Most)
+        throw CLI::ValidationError(Option, fmt::format("'{}' is not {}", Value, Expected));
+    return number;
+}
+
 pid_t PidOf(const std::string& Value) {
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(Value.data(), Value.data() + Value.size(), pid);
-    if (error != std::errc() || end != Value.data() + Value.size() || pid <= 0)
-        throw CLI::ValidationError("--pid", fmt::format("'{}' is not a process ID", Value));
-    return pid;
+    return NumberOf<pid_t>("--pid", Value, 1, std::numeric_limits<pid_t>::max(), "a process ID");
+}
+
+// Every name to redact is watched, so that no Reference meant to be hidden can slip through a name
+// that would never match.
+void CheckRedacted(const Options& Options) {
+    for (const std::string& name : Options.redact) {
+        const auto watched = [&](const watcher::TStringList& Names) {
+            return std::any_of(Names.begin(), Names.end(), [&](const std::string& Watched) {
+                return SameIgnoringAsciiCase(Watched, name);
+            });
+        };
+        if (!watched(Options.paramWatch) && !watched(Options.switchWatch))
+            throw CLI::ValidationError("--redact", fmt::format("'{}' is not a watched name", name));
+    }
+}
+
+// An option given as `--name=` has the empty value, as `--name ''` has; CLI11 would take the next
+// word instead. Words after `--` are lines and stay as they are.
+std::vector<std::string> EmptyValuesKept(int argc, char** argv) {
+    std::vector<std::string> words;
+    bool options = true;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        options = options && word != "--";
+        if (options && i > 0 && word.size() > 3 && word.starts_with("--") && word.ends_with('=') &&
+            word.find('=') == word.size() - 1) {
+            words.emplace_back(word.substr(0, word.size() - 1));
+            words.emplace_back();
+        } else {
+            words.emplace_back(word);
+        }
+    }
+    return words;
 }
 
 std::string Footer() {
     return fmt::format(R"(Watched unless told otherwise, as in the window:
   parameters  {}
   switches    {}
+
+Following: --follow reports each process as it starts whose command line matched, until
+SIGINT, SIGTERM or SIGHUP, -m, or the end of its output. It asks the kernel for each new
+program (root or CAP_NET_ADMIN), or else, and with --interval, scans the running processes
+every 100 ms. One line on standard error says which, another the figures at the end.
 
 Output:
   (default)   a table for reading: the line, its entries, the found parameters and switches,
@@ -62,16 +112,19 @@ Output:
   --json      one JSON object per command line, for scripts
   --matches   one line per match, its fields set apart by tabs: where, param or switch, the
               watched name, exact or ignore-case, the Reference
-A text with a control character or a byte that is not UTF-8, or that begins with a double
-quote, is shown in double quotes with escapes.
+  -c          the number of command lines that matched; per source with several
+A text with a control character, a bidirectional control or a byte that is not UTF-8, or that
+begins with a double quote, is shown in double quotes with escapes.
 
 Exit status: 0 when a watched name matched, 1 when none did, 2 on a usage error or trouble
-reading or writing.
+reading or writing; with -q, 0 at the first match.
 
 Examples:
   watch-line 'prog Mode=Quest -Src:A.pas'
   watch-line --matches -f ~/.bash_history
   watch-line --json --params User,Password --all-processes
+  watch-line --follow -m1 --switches debug
+  watch-line --follow --json --redact Password
 )",
                        Joined(kParamWatch), Joined(kSwitchWatch));
 }
@@ -91,8 +144,9 @@ public:
 CommandLine ReadCommandLine(int argc, char** argv) {
     CLI::App app{"Breaks each command line into entries, sorts them into parameters and switches,\n"
                  "and shows which watched names they match. Reads command lines from the\n"
-                 "arguments, from files, or from the running processes; with none of these, from\n"
-                 "standard input. Put -- before a line that begins with a dash.\n",
+                 "arguments, from files, or from the running processes, or follows processes as\n"
+                 "they start; with none of these, from standard input. Put -- before a line that\n"
+                 "begins with a dash.\n",
                  "watch-line"};
     app.formatter(std::make_shared<HelpFormatter>());
     app.footer(Footer());
@@ -103,25 +157,46 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     Options options;
     std::vector<std::string> params;
     std::vector<std::string> switches;
+    std::vector<std::string> redact;
     std::vector<std::string> pids;
+    std::string interval;
+    std::string maxCount;
     bool json = false;
     bool matches = false;
-    app.add_option("LINE", options.lines, "a whole command line, program name first")
-        ->type_name("");
-    app.add_option("-f,--file", options.files,
-                   "read one command line per line of FILE; - is "
-                   "standard input (repeatable)")
-        ->type_name("FILE")
-        ->allow_extra_args(false);
+    auto* lineOption =
+        app.add_option("LINE", options.lines, "a whole command line, program name first")
+            ->type_name("");
+    auto* fileOption = app.add_option("-f,--file", options.files,
+                                      "read one command line per line of FILE; - is "
+                                      "standard input (repeatable)")
+                           ->type_name("FILE")
+                           ->allow_extra_args(false);
     auto* pid = app.add_option("--pid", pids, "evaluate the arguments of process PID (repeatable)")
                     ->type_name("PID")
                     ->allow_extra_args(false);
     app.add_flag("--all-processes", options.allProcesses,
                  "evaluate the arguments of every process now running")
         ->excludes(pid);
+    auto* follow = app.add_flag("--follow", options.follow,
+                                "report each process as it starts whose command line matched")
+                       ->excludes(lineOption, fileOption, pid);
+    auto* intervalOption =
+        app.add_option("--interval", interval,
+                       "with --follow, scan the running processes every MS milliseconds")
+            ->type_name("MS")
+            ->needs(follow);
     auto* jsonFlag = app.add_flag("--json", json, "print one JSON object per command line");
-    app.add_flag("-o,--matches", matches, "print only the matches, one per line")
-        ->excludes(jsonFlag);
+    auto* matchesFlag =
+        app.add_flag("-o,--matches", matches, "print only the matches, one per line")
+            ->excludes(jsonFlag);
+    app.add_flag("-c,--count", options.count, "print only the number of command lines that matched")
+        ->excludes(jsonFlag, matchesFlag);
+    app.add_flag("-q,--quiet", options.quiet,
+                 "print nothing, and exit with 0 at the first command line that matched");
+    auto* maxCountOption =
+        app.add_option("-m,--max-count", maxCount, "stop after N command lines that matched")
+            ->type_name("N");
+    app.add_flag("--exact", options.exact, "count only matches with exact case");
     auto* paramOption =
         app.add_option("--params", params, "parameter names to watch for (repeatable)")
             ->type_name("NAME,...")
@@ -130,14 +205,31 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                                         "switch names to watch for, without - or / (repeatable)")
                              ->type_name("NAME,...")
                              ->allow_extra_args(false);
+    app.add_option("--redact", redact,
+                   "show *** for the Reference of these watched names (repeatable)")
+        ->type_name("NAME,...")
+        ->allow_extra_args(false);
 
     try {
-        app.parse(argc, argv);
-        options.paramWatch = paramOption->count() > 0 ? NamesOf("--params", params) : kParamWatch;
-        options.switchWatch =
-            switchOption->count() > 0 ? NamesOf("--switches", switches) : kSwitchWatch;
+        std::vector<std::string> words = EmptyValuesKept(argc, argv);
+        // CLI11 takes a list of words in reverse order, the program's name left out.
+        std::reverse(words.begin(), words.end());
+        words.pop_back();
+        app.parse(words);
+        // Naming either list of names replaces both of the window's lists.
+        const bool namesGiven = paramOption->count() > 0 || switchOption->count() > 0;
+        options.paramWatch = namesGiven ? NamesOf("--params", params) : kParamWatch;
+        options.switchWatch = namesGiven ? NamesOf("--switches", switches) : kSwitchWatch;
+        options.redact = NamesOf("--redact", redact);
+        CheckRedacted(options);
         for (const std::string& value : pids)
             options.pids.push_back(PidOf(value));
+        if (intervalOption->count() > 0)
+            options.intervalMs = NumberOf<unsigned>("--interval", interval, 1, 3'600'000,
+                                                    "a number of milliseconds from 1 to 3600000");
+        if (maxCountOption->count() > 0)
+            options.maxCount = NumberOf<std::uint64_t>(
+                "--max-count", maxCount, 0, std::numeric_limits<std::uint64_t>::max(), "a count");
     } catch (const CLI::CallForHelp&) {
         return {{}, app.help(), {}, 0};
     } catch (const CLI::CallForVersion& version) {

@@ -3,6 +3,7 @@
 
 #include <watcher/Types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -17,15 +18,32 @@ struct Options {
     std::vector<std::string> files;
     std::vector<pid_t> pids;
     bool allProcesses = false;
+    // Reports each process as it starts, until a signal or the end of the output.
+    bool follow = false;
+    // With `follow`, scan the running processes this often instead of asking the kernel.
+    std::optional<unsigned> intervalMs;
     Format format = Format::Table;
+    // Prints nothing, and ends at the first command line that matched.
+    bool quiet = false;
+    // Prints only how many command lines matched.
+    bool count = false;
+    // Ends after this many command lines that matched.
+    std::optional<std::uint64_t> maxCount;
+    // Only matches with exact case count, for the exit status and in every output.
+    bool exact = false;
     watcher::TStringList paramWatch;
     watcher::TStringList switchWatch;
+    // Watched names whose References are never shown.
+    watcher::TStringList redact;
 
     // Standard input is read when nothing else is to be evaluated.
     bool ReadsStandardInput() const {
-        return lines.empty() && files.empty() && pids.empty() && !allProcesses;
+        return lines.empty() && files.empty() && pids.empty() && !allProcesses && !follow;
     }
 };
+
+// The scanning interval when following without the kernel's process events.
+constexpr unsigned kDefaultIntervalMs = 100;
 
 // The options to run with, or else what to print and the exit status to end with: the help, the
 // version, or a usage error.

@@ -27,9 +27,13 @@ std::string Problem(int Error) {
     return std::strerror(Error);
 }
 
-// The arguments the kernel delivered, each ended by a NUL byte; false with errno set on failure.
-bool ReadCommandLine(pid_t Pid, std::string& Text) {
-    const int fd = open(ProcessFile(Pid, "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+bool Gone(int Error) {
+    return Error == ENOENT || Error == ESRCH;
+}
+
+// The whole of one of the process's files; false with errno set on failure.
+bool ReadProcessFile(pid_t Pid, const char* Name, std::string& Text) {
+    const int fd = open(ProcessFile(Pid, Name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     char block[4096];
@@ -64,6 +68,24 @@ bool ReadExecutable(pid_t Pid, std::string& Path) {
     }
 }
 
+template <typename Number> bool ReadNumber(std::string_view Text, Number& Value) {
+    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    return error == std::errc() && end == Text.data() + Text.size();
+}
+
+// The real user ID from the status file's line "Uid:\treal\teffective\tsaved\tfilesystem".
+std::optional<uid_t> RealUser(std::string_view Status) {
+    constexpr std::string_view label = "\nUid:\t";
+    const std::size_t at = Status.find(label);
+    if (at == std::string_view::npos)
+        return {};
+    const std::string_view rest = Status.substr(at + label.size());
+    uid_t uid = 0;
+    if (!ReadNumber(rest.substr(0, rest.find_first_of("\t\n")), uid))
+        return {};
+    return uid;
+}
+
 } // namespace
 
 std::vector<pid_t> AllProcesses() {
@@ -72,10 +94,8 @@ std::vector<pid_t> AllProcesses() {
     if (proc == nullptr)
         throw std::system_error(errno, std::generic_category(), "/proc");
     while (const dirent* entry = readdir(proc)) {
-        const std::string_view name = entry->d_name;
         pid_t pid = 0;
-        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-        if (error == std::errc() && end == name.data() + name.size())
+        if (ReadNumber(std::string_view(entry->d_name), pid))
             pids.push_back(pid);
     }
     closedir(proc);
@@ -83,23 +103,72 @@ std::vector<pid_t> AllProcesses() {
     return pids;
 }
 
-ProcessArguments ReadProcessArguments(pid_t Pid) {
-    ProcessArguments result;
-    std::string commandLine;
-    if (!ReadCommandLine(Pid, commandLine)) {
-        result.problem = Problem(errno);
-        return result;
+bool ParseProcessStat(std::string_view Text, ProcessStat& Stat) {
+    // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses, so it ends at the last
+    // parenthesis; the fields after it are counted from the state, field 3.
+    const std::size_t open = Text.find(" (");
+    const std::size_t close = Text.rfind(") ");
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return false;
+    Stat.name = Text.substr(open + 2, close - open - 2);
+    std::string_view rest = Text.substr(close + 2);
+    constexpr std::size_t kParent = 4;
+    constexpr std::size_t kFlags = 9;
+    constexpr std::size_t kStartTime = 22;
+    for (std::size_t field = 3; field <= kStartTime; ++field) {
+        const std::size_t end = std::min(rest.find(' '), rest.size());
+        const std::string_view value = rest.substr(0, end);
+        if ((field == kParent && !ReadNumber(value, Stat.parent)) ||
+            (field == kFlags && !ReadNumber(value, Stat.flags)) ||
+            (field == kStartTime && !ReadNumber(value, Stat.startTicks)))
+            return false;
+        if (end == rest.size() && field < kStartTime)
+            return false;
+        rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    if (commandLine.empty()) {
-        result.problem = "no arguments (a kernel thread, or a process that is starting or ending)";
+    return true;
+}
+
+bool IsKernelThread(unsigned Flags) {
+    constexpr unsigned kKernelThread = 0x00200000; // PF_KTHREAD
+    return (Flags & kKernelThread) != 0;
+}
+
+ProcessRead ReadProcess(pid_t Pid) {
+    ProcessRead result;
+    Process& process = result.process;
+    process.pid = Pid;
+    const auto failed = [&](ProcessProblem Problem, std::string Why) {
+        result.problem = Problem;
+        result.why = std::move(Why);
         return result;
-    }
+    };
+    std::string text;
+    ProcessStat stat;
+    const auto readStat = [&] {
+        text.clear();
+        return ReadProcessFile(Pid, "stat", text) && ParseProcessStat(text, stat);
+    };
+    if (!ReadProcessFile(Pid, "cmdline", text))
+        return failed(Gone(errno) ? ProcessProblem::Gone : ProcessProblem::Unreadable,
+                      Problem(errno));
+    if (text.empty())
+        return failed(readStat() && IsKernelThread(stat.flags) ? ProcessProblem::KernelThread
+                                                               : ProcessProblem::Gone,
+                      "no arguments (a kernel thread, or a process that is starting or ending)");
+    process.arguments = watcher::SplitCommandLine(text);
+
     std::string executable;
-    if (!ReadExecutable(Pid, executable)) {
-        result.problem = "cannot read its executable: " + Problem(errno);
-        return result;
+    if (ReadExecutable(Pid, executable)) {
+        process.arguments.front() = executable;
+        process.executable = std::move(executable);
     }
-    result.arguments = watcher::SplitCommandLine(commandLine);
-    result.arguments.front() = std::move(executable);
+    if (readStat()) {
+        process.parent = stat.parent;
+        process.startTicks = stat.startTicks;
+    }
+    text.clear();
+    if (ReadProcessFile(Pid, "status", text))
+        process.uid = RealUser(text);
     return result;
 }

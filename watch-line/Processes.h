@@ -1,24 +1,72 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The command lines of running processes, from the kernel's process files.
+// The running processes and what their process files tell of each.
 
 #include <watcher/Types.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
 // The IDs of all processes now running, in ascending order.
 std::vector<pid_t> AllProcesses();
 
-// A process's arguments as it received them, entry 0 being the full path of its executable; or,
-// when they cannot be had, why not.
-struct ProcessArguments {
-    watcher::TStringList arguments;
-    std::string problem;
+// The fields of `/proc/PID/stat` that tell a process apart and where it comes from.
+struct ProcessStat {
+    // The program's name as the kernel keeps it, at most 15 bytes; it changes with each new
+    // program the process runs.
+    std::string_view name;
+    pid_t parent = 0;
+    // The kernel's flags of the process (PF_KTHREAD and the like).
+    unsigned flags = 0;
+    // When it started, in clock ticks since boot; with the ID, the process's identity.
+    std::uint64_t startTicks = 0;
 };
 
-// Kernel threads have no arguments, and neither has a process that is ending or is in the middle
-// of starting a new program; all count as having none to read.
-ProcessArguments ReadProcessArguments(pid_t Pid);
+// Reads `Text`, the contents of a stat file, into `Stat`, whose name points into `Text`; false
+// when it is not one.
+bool ParseProcessStat(std::string_view Text, ProcessStat& Stat);
+
+// Whether `Flags` are those of a kernel thread, which runs no program and has no arguments.
+bool IsKernelThread(unsigned Flags);
+
+// A process as its process files showed it. What is unknown could not be read before the process
+// ended, or, its executable, may not be read (another user's process, without CAP_SYS_PTRACE).
+struct Process {
+    pid_t pid = 0;
+    std::optional<pid_t> parent;
+    // The real user ID.
+    std::optional<uid_t> uid;
+    // The full path of its executable.
+    std::optional<std::string> executable;
+    std::optional<std::uint64_t> startTicks;
+    // Its arguments as it received them; entry 0 is the executable's path when that is known,
+    // otherwise the word it was started by.
+    watcher::TStringList arguments;
+};
+
+// Why a process could not be read.
+enum class ProcessProblem {
+    None,
+    // It ended, or has no arguments because it is ending or has not yet started its program.
+    Gone,
+    // A kernel thread, which has no arguments.
+    KernelThread,
+    // Anything else, such as a refusal to read its arguments.
+    Unreadable,
+};
+
+struct ProcessRead {
+    Process process;
+    ProcessProblem problem = ProcessProblem::None;
+    // What went wrong, in a few words, when something did.
+    std::string why;
+};
+
+// Reads the process's arguments first, then the rest, so that a process that ends soon after it
+// started is caught with its arguments as often as may be.
+ProcessRead ReadProcess(pid_t Pid);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 
@@ -12,6 +13,14 @@ namespace {
 
 bool IsAsciiPrintable(unsigned char Byte) {
     return Byte >= 0x20 && Byte < 0x7f;
+}
+
+// The characters that change the direction in which a terminal lays out the text after them, so
+// that what is shown can read otherwise than what is there: the embeddings and overrides, the
+// isolates, and the directional marks.
+bool IsBidiControl(std::uint32_t Code) {
+    return (Code >= 0x202a && Code <= 0x202e) || (Code >= 0x2066 && Code <= 0x2069) ||
+           Code == 0x200e || Code == 0x200f || Code == 0x061c;
 }
 
 // Calls `Character` with each character's wide code, as the C library decodes it in the current
@@ -63,6 +72,18 @@ std::size_t Utf8Length(std::string_view Text) {
     return length;
 }
 
+// The code of the UTF-8 character that is all of `Character`.
+std::uint32_t CodeOf(std::string_view Character) {
+    const auto byte = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(Character[i]));
+    };
+    static constexpr std::array<std::uint32_t, 5> leadBits{0, 0x7f, 0x1f, 0x0f, 0x07};
+    std::uint32_t code = byte(0) & leadBits[Character.size()];
+    for (std::size_t i = 1; i < Character.size(); ++i)
+        code = code << 6 | (byte(i) & 0x3f);
+    return code;
+}
+
 // Bytes that JSON takes as they are; every other one needs a look.
 constexpr std::array<bool, 256> kJsonPlain = [] {
     std::array<bool, 256> plain{};
@@ -79,8 +100,9 @@ bool ShowsAsItIs(std::string_view Text) {
     std::size_t plain = 0;
     while (plain < Text.size() && IsAsciiPrintable(static_cast<unsigned char>(Text[plain])))
         ++plain;
-    return plain == Text.size() ||
-           ForEachCharacter(Text.substr(plain), [](wchar_t Code) { return std::iswprint(Code); });
+    return plain == Text.size() || ForEachCharacter(Text.substr(plain), [](wchar_t Code) {
+               return std::iswprint(Code) && !IsBidiControl(static_cast<std::uint32_t>(Code));
+           });
 }
 
 namespace {
@@ -146,22 +168,27 @@ void AppendJsonCharacters(fmt::memory_buffer& Out, std::string_view Piece) {
             ++i;
             continue;
         }
+        std::size_t length = 1;
+        std::uint32_t code = byte;
         if (byte >= 0x80) {
-            if (const std::size_t length = Utf8Length(Piece.substr(i))) {
+            length = Utf8Length(Piece.substr(i));
+            code = length > 0 ? CodeOf(Piece.substr(i, length)) : 0xfffd;
+            if (length > 0 && !IsBidiControl(code)) {
                 i += length;
                 continue;
             }
         }
         Append(Out, Piece.substr(copied, i - copied));
-        // JSON writes these five as a table does; other control characters by their code, and a
-        // byte that is not UTF-8 as the replacement character.
+        // JSON writes these five as a table does; other control characters and the bidirectional
+        // ones by their code, and a byte that is not UTF-8 as the replacement character.
         if (const std::string_view escape = CommonEscape(Piece[i]); !escape.empty())
             Append(Out, escape);
-        else if (byte < 0x20)
-            fmt::format_to(fmt::appender(Out), FMT_COMPILE("\\u{:04x}"), byte);
+        else if (code != 0xfffd)
+            fmt::format_to(fmt::appender(Out), FMT_COMPILE("\\u{:04x}"), code);
         else
             Append(Out, std::string_view("\xef\xbf\xbd"));
-        copied = ++i;
+        i += std::max<std::size_t>(length, 1);
+        copied = i;
     }
     Append(Out, Piece.substr(copied));
 }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Redaction.h"
+
 #include <watcher/Veltor.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +29,18 @@ struct WatchRow {
 
 enum class ListKind { Param, Switch };
 
+// Whether two names share their rows, as the window finds a name's rows: by upper-casing only the
+// letters a to z.
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// How the watched names are matched and shown, besides the names themselves.
+struct WatchRules {
+    // Only matches with exact case count; one with case ignored is as none.
+    bool exactOnly = false;
+    // Watched names whose References are hidden.
+    watcher::TStringList redact;
+};
+
 // One event of the component, valid during the call it is handed to.
 struct Match {
     ListKind kind;
@@ -35,16 +50,16 @@ struct Match {
 };
 
 // One component with fixed watch lists that evaluates command line after command line, and keeps
-// what the last one found: its entries and items, and per watched name what the window shows.
-// The component's lists keep their storage from line to line, so many lines cost no more memory
-// than the longest of them.
+// what the last one found: its entries and items, and per watched name what the window shows,
+// with the References of hidden names hidden everywhere. The component's lists keep their storage
+// from line to line, so many lines cost no more memory than the longest of them.
 class Watch {
 public:
     using MatchHandler = std::function<void(const Match&)>;
 
-    // `OnMatch`, when set, is called for every event as it is raised.
+    // `OnMatch`, when set, is called for every event that counts as it is raised.
     Watch(const watcher::TStringList& ParamWatch, const watcher::TStringList& SwitchWatch,
-          MatchHandler OnMatch = {});
+          const WatchRules& Rules = {}, MatchHandler OnMatch = {});
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
@@ -54,21 +69,36 @@ public:
     // component's rule for program arguments, entry 0 being the program.
     void EvaluateArguments(const watcher::TStringList& Arguments);
 
-    const watcher::TStringList& Entries() const { return veltor_.ParamString; }
-    const watcher::TStringList& Params() const { return veltor_.FoundParams(); }
-    const watcher::TStringList& Switches() const { return veltor_.FoundSwitches(); }
+    const watcher::TStringList& Entries() const {
+        return hidden_ ? redaction_->Entries() : veltor_.ParamString;
+    }
+    const watcher::TStringList& Params() const {
+        return hidden_ ? redaction_->Params() : veltor_.FoundParams();
+    }
+    const watcher::TStringList& Switches() const {
+        return hidden_ ? redaction_->Switches() : veltor_.FoundSwitches();
+    }
     const std::vector<WatchRow>& ParamRows() const { return paramRows_; }
     const std::vector<WatchRow>& SwitchRows() const { return switchRows_; }
-    // Whether the last evaluation raised any event.
+    // Whether the last evaluation raised any event that counts.
     bool Matched() const { return matched_; }
+    // The line to show for `Line`, the last one evaluated: itself, or, when something in it is
+    // hidden, its entries set apart by blanks.
+    std::string_view ShownLine(std::string_view Line);
 
 private:
     void Clear();
+    void Evaluated();
     void Show(std::vector<WatchRow>& Rows, const Match& Event);
 
     watcher::TVeltor veltor_;
     std::vector<WatchRow> paramRows_;
     std::vector<WatchRow> switchRows_;
+    bool exactOnly_;
+    std::unique_ptr<Redaction> redaction_;
     MatchHandler onMatch_;
     bool matched_ = false;
+    // Whether the last evaluation matched a hidden name with a Reference.
+    bool hidden_ = false;
+    std::string shownLine_;
 };

@@ -7,6 +7,7 @@
 //   watch_line_loop lines FILE BYTES     write sample-like command lines, BYTES in all
 //   watch_line_loop line FILE BYTES      write one sample-like command line of BYTES
 #include "SampleLines.h"
+#include "WindowWatchLists.h"
 
 #include <watcher/Veltor.h>
 
@@ -33,8 +34,8 @@ void WriteLines(std::ofstream& Out, std::size_t Bytes) {
 
 std::size_t Evaluate(const char* File) {
     watcher::TVeltor veltor;
-    veltor.ParamWatch = {"Mode", "Order", "User", "Password", "Message", "Original", "from", "TO"};
-    veltor.SwitchWatch = {"Src", "Dst", "Log"};
+    veltor.ParamWatch = window::kParamWatch;
+    veltor.SwitchWatch = window::kSwitchWatch;
     std::size_t events = 0;
     auto count = [&events](watcher::TVeltor*, bool, const std::string&, const std::string&) {
         ++events;

@@ -3,8 +3,9 @@
 // arbitrary bytes, every evaluation must leave the ParamString, the found lists and the events,
 // in order and with their arguments, that the rules give. Each input is evaluated as a line, as
 // stored entries, and as a view of one of the component's own entries, one after the other on the
-// same component, so that nothing of an earlier evaluation may show in a later one; and, when
-// asked, with a handler that throws half-way through and with handlers that misuse the component.
+// same component, so that nothing of an earlier evaluation may show in a later one; between them,
+// the watch lists are edited in place, a name at a time; and, when asked, with a handler that
+// throws half-way through and with handlers that misuse the component.
 //
 // The input is laid out so that a seed file stays readable in an editor:
 //   byte 0      options, in its low four bits; bit 4 chooses the locale: the digits and :;<=>?
@@ -41,6 +42,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -362,6 +364,68 @@ void ThrowHalfWay(const Input& In, const Outcome& Expected) {
     Expect(Collect(t, std::move(seen)), Expected, "the line after a handler threw", In);
 }
 
+// The first name of `Watch` that one of `Events` of `Kind` named, so that editing it changes what
+// matches; or, where none matched, one picked by `Seed`.
+std::size_t AimedAt(const TStringList& Watch, const std::vector<Event>& Events, char Kind,
+                    std::size_t Seed) {
+    for (const Event& e : Events) {
+        const auto named = std::find(Watch.begin(), Watch.end(), e.name);
+        if (e.kind == Kind && named != Watch.end())
+            return static_cast<std::size_t>(named - Watch.begin());
+    }
+    return Seed % Watch.size();
+}
+
+// A program that keeps its watch lists may edit them in place between evaluations, and each edit
+// counts from the next evaluation on, however little it changes: a byte of a name changed, the
+// length kept; that name back, in its other case; then that name and the next swapped. Each list
+// edits the name that its first event of `Before` named.
+void EditWatchListsInPlace(TVeltor& V, const Input& In, const Outcome& Before,
+                           std::vector<Event>& Events) {
+    const auto evaluate = [&](const char* Evaluation) {
+        rules::Watching now = In.watch;
+        now.paramWatch = V.ParamWatch;
+        now.switchWatch = V.SwitchWatch;
+        Events.clear();
+        V.Execute_LINE(In.line);
+        Expect(Collect(V, std::move(Events)), rules::ExecuteLine(In.line, now), Evaluation,
+               In.locale, now);
+    };
+    struct Aimed {
+        TStringList& watch;
+        std::size_t at;
+    };
+    std::vector<Aimed> aimed;
+    for (const auto& [watch, kind] :
+         {std::pair{&V.ParamWatch, 'P'}, std::pair{&V.SwitchWatch, 'S'}}) {
+        if (!watch->empty())
+            aimed.push_back({*watch, AimedAt(*watch, Before.events, kind, In.line.size())});
+    }
+    const auto flipAByte = [&In](std::string& Name) {
+        if (!Name.empty())
+            Name[In.line.size() % Name.size()] ^= 1;
+    };
+
+    for (const Aimed& a : aimed)
+        flipAByte(a.watch[a.at]);
+    evaluate("the line after a watched name changed in place, its length kept");
+
+    for (const Aimed& a : aimed) {
+        std::string& name = a.watch[a.at];
+        flipAByte(name);
+        const std::string other = SwapCase(name);
+        if (other.size() == name.size())
+            std::copy(other.begin(), other.end(), name.begin());
+        else
+            name = other;
+    }
+    evaluate("the line after a watched name was put back in place in its other case");
+
+    for (const Aimed& a : aimed)
+        std::swap(a.watch[a.at], a.watch[(a.at + 1) % a.watch.size()]);
+    evaluate("the line after two watched names swapped places");
+}
+
 // Handlers that misuse the component that raised their event: each tries to start another
 // evaluation of it, which is refused, and replaces its own watch list. The walk goes on with the
 // names as they stood when it began, so the events are those of well-behaved handlers.
@@ -423,6 +487,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     v.Execute_LINE(in.line);
     const Outcome line = rules::ExecuteLine(in.line, in.watch);
     Expect(Collect(v, std::move(events)), line, "the line", in);
+
+    EditWatchListsInPlace(v, in, line, events);
 
     // Watch lists changed between evaluations count from the next one on: here each is reversed,
     // which changes the order of an item's events.

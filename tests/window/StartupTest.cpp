@@ -3,6 +3,7 @@
 // what its window shows once start-up is over: the program's own command line, parsed twice.
 
 #include "ShownText.h"
+#include "WindowWatchLists.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,10 +15,17 @@ namespace {
 
 using TShown = QMap<QString, QStringList>;
 
-const QStringList paramWatch = {"Mode",    "Order",    "User", "Password",
-                                "Message", "Original", "from", "TO"};
-const QStringList switchWatch = {"Src", "Dst", "Log"};
-const QStringList noMatch = {"  NO", "  NO", "  NO", "  NO", "  NO", "  NO", "  NO", "  NO"};
+QStringList Rows(const std::vector<std::string>& Names) {
+    QStringList rows;
+    for (const std::string& name : Names)
+        rows.push_back(QString::fromStdString(name));
+    return rows;
+}
+
+// The window's watch lists, as its stored settings hold them.
+const QStringList paramWatch = Rows(window::kParamWatch);
+const QStringList switchWatch = Rows(window::kSwitchWatch);
+const QStringList noMatch(paramWatch.size(), "  NO");
 
 struct TRun {
     int exitCode = -1;

@@ -7,6 +7,9 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTest>
 
@@ -436,13 +439,11 @@ void WindowTest::controlsKeepTheirPlacesOnResize() {
 
 void WindowTest::storedUseProgramParamsFalseEvaluatesTheStoredEntries() {
     form.reset();
-    Show(CreateForm1(R"({
-        "ParamWatch": ["Mode", "Order", "User", "Password", "Message", "Original", "from", "TO"],
-        "SwitchWatch": ["Src", "Dst", "Log"],
-        "OnParamMatch": "ParsParamMatch",
-        "OnSwitchMatch": "ParsSwitchMatch",
-        "useProgramParams": false,
-        "ParamString": ["prog", "Mode=Stored", "/Log"]})"));
+    // The window's own settings, but with entries to evaluate instead of the program's arguments.
+    QJsonObject settings = QJsonDocument::fromJson(TForm1::StoredParsSettings()).object();
+    settings["useProgramParams"] = false;
+    settings["ParamString"] = QJsonArray{"prog", "Mode=Stored", "/Log"};
+    Show(CreateForm1(QJsonDocument(settings).toJson()));
     TShown expected =
         Parsed("prog Mode=Stored /Log ", {"prog", "Mode=Stored", "/Log"}, {"Mode=Stored"}, {"Log"});
     expected["LBP_M"] = QStringList{"True"} + QStringList(7, "  NO");

@@ -22,12 +22,15 @@ namespace {
 
 // The arguments live in memory that belongs to `main`, which may cut them up with strtok,
 // overwrite a password or let a toolkit take its own options out; /proc/self/cmdline shows that
-// memory as it is now, and not at all where /proc is not mounted. So the library copies them
-// before `main` runs: glibc calls each function in .init_array with argc, argv and envp, in a
-// program and in a shared library alike, and hands a program started as `ld.so prog args` its
-// own argv. The executable's path is taken at that moment too, before the file can be removed or
-// the current folder changed. All of this sits next to ProgramArguments() because a static
-// library links only the object files that something uses.
+// memory as it is now, and not at all where /proc is not mounted. So the library copies them as it
+// starts: glibc calls each function in .init_array with argc, argv and envp, in a program and in a
+// shared library alike, and hands a program started as `ld.so prog args` its own argv. A library
+// that the program links starts before `main` runs, and copies the arguments as the process
+// received them. One loaded later by dlopen starts when it is loaded, when no copy from before
+// `main` exists any more: it copies argv as `main` has left it by then. The executable's path is
+// taken at that moment too, before the file can be removed or the current folder changed. All of
+// this sits next to ProgramArguments() because a static library links only the object files that
+// something uses.
 constinit std::optional<TStringList> received;
 
 // `ld.so prog args`: the kernel ran the loader as the program and so loaded no interpreter, though
@@ -79,14 +82,21 @@ std::optional<std::string> LinkedExecutable() {
 
 // Entry 0: where the program's file is, not the word it was started by.
 std::string ExecutablePath(const char* programName) {
-    // The loader opened the program by the name it passes on as argv[0].
-    if (StartedThroughLoader())
-        return FullPath(programName);
+    const auto* executed = std::bit_cast<const char*>(getauxval(AT_EXECFN));
+    if (StartedThroughLoader()) {
+        // glibc's loader puts the name it opened the program by in place of its own as the name the
+        // kernel ran, and the program's argv[0] may be any word (`ld.so --argv0 NAME prog`). A
+        // loader that leaves its own name there leaves only argv[0] to go by.
+        std::error_code error;
+        const bool namesLoader =
+            executed == nullptr || fs::equivalent(executed, "/proc/self/exe", error);
+        return FullPath(namesLoader ? programName : executed);
+    }
     if (std::optional<std::string> linked = LinkedExecutable())
         return *std::move(linked);
     // Without /proc: the name the kernel was asked to run, against the folder it was run in;
     // argv[0] may be any word the starting program chose.
-    return FullPath(std::bit_cast<const char*>(getauxval(AT_EXECFN)));
+    return FullPath(executed);
 }
 
 #if defined(__GLIBC__)
@@ -94,8 +104,10 @@ std::string ExecutablePath(const char* programName) {
 void Capture(int argc, char** argv, char** /*environment*/) noexcept {
     try {
         TStringList arguments{ExecutablePath(argc > 0 ? argv[0] : nullptr)};
-        if (argc > 1)
-            arguments.insert(arguments.end(), argv + 1, argv + argc);
+        // Loaded after `main` has started, the library may find argv shortened, as a toolkit
+        // leaves it when it has taken its own options out: its first null entry ends it.
+        for (int i = 1; i < argc && argv[i] != nullptr; ++i)
+            arguments.emplace_back(argv[i]);
         received = std::move(arguments);
     } catch (...) {
         // Without room for the copy, ProgramArguments() reads what /proc still shows.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// How a program's arguments become the entries of `ParamString`.
+/// \file
+/// How a program's arguments become the entries of `ParamString`.
 
 #include <watcher/Export.h>
 #include <watcher/Types.h>
@@ -10,14 +11,14 @@
 
 namespace watcher {
 
-// One entry per argument, in order. An argument that is empty, holds a blank or a tab, or begins
-// with a double quote is enclosed in double quotes, so that classifying the entries gives back
-// every argument exactly as it was passed.
+/// One entry per argument, in order. An argument that is empty, holds a blank or a tab, or begins
+/// with a double quote is enclosed in double quotes, so that classifying the entries gives back
+/// every argument exactly as it was passed.
 WATCHER_EXPORT TStringList ArgumentEntries(const TStringList& Arguments);
 
-// The arguments of a process as the kernel keeps them (`/proc/PID/cmdline`): each ended by a NUL
-// byte, the last one's possibly left out by a process that rewrote its arguments. Entry 0 is the
-// word the program was started by, not its path.
+/// The arguments of a process as the kernel keeps them (`/proc/PID/cmdline`): each ended by a NUL
+/// byte, the last one's possibly left out by a process that rewrote its arguments. Entry 0 is the
+/// word the program was started by, not its path.
 WATCHER_EXPORT TStringList SplitCommandLine(std::string_view CommandLine);
 
 } // namespace watcher

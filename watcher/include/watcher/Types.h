@@ -1,24 +1,30 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The list and event types that the component and each of its steps share.
+/// \file
+/// The list and event types that the component and each of its steps share.
+
+#include <watcher/LanguageStandard.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+/// The command-line watcher: the component TVeltor, its base TComponent, and the rule by which
+/// arguments become entries.
 namespace watcher {
 
-// An ordered list of texts: keeps insertion order, accepts duplicates and empty texts.
+/// An ordered list of texts: keeps insertion order, accepts duplicates and empty texts.
 using TStringList = std::vector<std::string>;
 
 class TVeltor;
 
-// A parameter matched the watched name `Param`: exactly when `CaseMatch`, otherwise only with case
-// ignored. `Reference` is what followed `Param=` or `Param:`, at most 255 characters, or empty.
+/// A parameter matched the watched name `Param`: exactly when `CaseMatch`, otherwise only with case
+/// ignored. `Reference` is what followed `Param=` or `Param:`, at most 255 characters, or empty.
+/// `Sender` is the component that raised the event.
 using TParamMatch =
     std::function<void(TVeltor* Sender, bool CaseMatch, std::string Param, std::string Reference)>;
-// The same for a switch; `ParamSwitch` is the watched name, written without its `-` or `/`.
+/// The same for a switch; `ParamSwitch` is the watched name, written without its `-` or `/`.
 using TSwitchMatch = std::function<void(TVeltor* Sender, bool CaseMatch, std::string ParamSwitch,
                                         std::string Reference)>;
 

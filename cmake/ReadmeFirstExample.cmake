@@ -1,0 +1,20 @@
+# SPDX-License-Identifier: MIT
+# Takes the README's first example out as a user would copy it: the first C++ block into
+# OUTPUT.cpp, and the plain block that follows it, what the program prints, into OUTPUT.txt.
+file(READ ${README} readme)
+string(FIND "${readme}" "\n```cpp\n" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "README.md has no C++ example")
+endif()
+math(EXPR start "${start} + 8")
+string(SUBSTRING "${readme}" ${start} -1 readme)
+string(FIND "${readme}" "\n```\n" end)
+math(EXPR end "${end} + 1")
+string(SUBSTRING "${readme}" 0 ${end} program)
+string(SUBSTRING "${readme}" ${end} -1 readme)
+string(REGEX MATCH "^```\n[^`]*\n```\n([^`]*)\n```\n" printed "${readme}")
+if(NOT printed)
+  message(FATAL_ERROR "README.md's first C++ example is not followed by what it prints")
+endif()
+file(WRITE ${OUTPUT}.cpp "${program}")
+file(WRITE ${OUTPUT}.txt "${CMAKE_MATCH_1}\n")

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: MIT
+// watch-line --follow with real processes, both by the kernel's process events, where this test
+// may use them, and by scanning.
+#include "WatchLineRun.h"
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include <linux/connector.h>
+#include <linux/netlink.h>
+#include <pwd.h>
+#include <sys/socket.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A watched name that no other process on the machine holds.
+const std::string kTag = "Tag" + std::to_string(getpid());
+
+// A running watch-line --follow, once it has said how it follows.
+class Following {
+public:
+    explicit Following(const Strings& Arguments, const std::filesystem::path& Program = kWatchLine)
+        : started_(StartProcess(Program, Arguments)) {
+        if (started_.pid < 0)
+            return;
+        // The line that says how it follows comes once new processes are being followed.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (err_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            if (!ReadSome(started_.err, err_, 100ms) && Ended())
+                break;
+        modeLine_ = err_.substr(0, err_.find('\n'));
+    }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+    ~Following() {
+        if (started_.pid > 0) {
+            kill(started_.pid, SIGKILL);
+            End(0);
+        }
+    }
+
+    pid_t Pid() const { return started_.pid; }
+    const std::string& ModeLine() const { return modeLine_; }
+
+    // Waits for a report that holds `Text`, or until `Patience` has passed.
+    bool AwaitOutput(const std::string& Text, std::chrono::milliseconds Patience = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (out_.find(Text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            ReadSome(started_.out, out_, 100ms);
+        return out_.find(Text) != std::string::npos;
+    }
+
+    // Sends `Signal`, unless 0, and collects the rest of the run.
+    ProcessResult End(int Signal) {
+        if (Signal != 0)
+            kill(started_.pid, Signal);
+        ProcessResult rest = CollectOutput(started_, {});
+        started_.pid = -1;
+        rest.out = out_ + rest.out;
+        rest.err = err_ + rest.err;
+        return rest;
+    }
+
+    // Closes the end of the pipe that its output goes to, as a reader that leaves does.
+    void CloseOutput() {
+        close(started_.out);
+        started_.out = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+
+private:
+    bool Ended() { return waitpid(started_.pid, nullptr, WNOHANG | WNOWAIT) != 0; }
+
+    static bool ReadSome(int Fd, std::string& Into, std::chrono::milliseconds Patience) {
+        pollfd wait{Fd, POLLIN, 0};
+        if (poll(&wait, 1, static_cast<int>(Patience.count())) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t got = read(Fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        Into.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    StartedProcess started_;
+    std::string out_;
+    std::string err_;
+    std::string modeLine_;
+};
+
+// Why this test may not listen to the kernel's process events, or nothing when it may.
+std::optional<std::string> EventsRefusedHere() {
+    const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_CONNECTOR);
+    if (fd < 0)
+        return std::string("no process-event connector: ") + std::strerror(errno);
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = CN_IDX_PROC;
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int error = errno;
+    close(fd);
+    if (!bound)
+        return std::string("binding the process-event connector: ") + std::strerror(error);
+    return {};
+}
+
+const std::string kEventsLine =
+    "watch-line: following new processes through the kernel's process events";
+
+// The two ways to follow, each test run in both.
+enum class Way { Events, Scanning };
+
+class WatchLineFollow : public testing::TestWithParam<Way> {
+protected:
+    // The options that follow in this test's way; skips the test where that way is refused.
+    Strings Follow(const Strings& More) {
+        Strings arguments{"--follow"};
+        if (GetParam() == Way::Scanning) {
+            arguments.insert(arguments.end(), {"--interval", "20"});
+        } else if (const std::optional<std::string> refused = EventsRefusedHere()) {
+            skipped_ = "the kernel's process events are refused to this test (" + *refused +
+                       "); the scanning tests still run";
+        }
+        arguments.insert(arguments.end(), More.begin(), More.end());
+        return arguments;
+    }
+
+    void ExpectMode(const Following& Run) {
+        if (GetParam() == Way::Events)
+            EXPECT_EQ(Run.ModeLine(), kEventsLine);
+        else
+            EXPECT_EQ(Run.ModeLine(), "watch-line: following new processes by scanning them "
+                                      "every 20 ms, as --interval asks");
+    }
+
+    std::string skipped_;
+};
+
+#define SKIP_WHERE_REFUSED()                                                                       \
+    if (!skipped_.empty())                                                                         \
+    GTEST_SKIP() << skipped_
+
+std::string TimeOfDay(std::chrono::system_clock::time_point Time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(Time);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    return text;
+}
+
+TEST_P(WatchLineFollow, ReportsEachNewProcessFieldByField) {
+    const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    ExpectMode(run);
+    // blanks, tabs, quotes, an empty argument and bytes that are not UTF-8
+    const Strings childArguments{kTag + "=one two", "tab\there",   "",  "\"quoted\"",
+                                 "say \"hi\"",      "bad\xff\xfe", "-x"};
+    const auto before = std::chrono::system_clock::now();
+    IdleChild child(childArguments);
+    const pid_t pid = child.Pid();
+    ASSERT_TRUE(run.AwaitOutput("\"pid\":" + std::to_string(pid) + ","));
+    const auto after = std::chrono::system_clock::now();
+    child.End();
+    const ProcessResult ended = run.End(SIGTERM);
+    EXPECT_EQ(ended.exitCode, 0);
+
+    const json record = RecordOf(Records(ended.out), pid);
+    ASSERT_FALSE(record.is_null()) << ended.out;
+    EXPECT_EQ(record["ppid"], getpid());
+    EXPECT_EQ(record["uid"], getuid());
+    EXPECT_EQ(record["user"], getpwuid(getuid())->pw_name);
+    EXPECT_EQ(record["exe"], kIdleChild.string());
+    const std::string time = record["time"];
+    EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
+        << time;
+    // A scan gives the start of the process, in ticks of a hundredth of a second.
+    EXPECT_GE(time, TimeOfDay(before - 1s)) << time;
+    EXPECT_LE(time.substr(0, 19), TimeOfDay(after)) << time;
+    EXPECT_EQ(record["entries"],
+              json({kIdleChild.string(), "\"" + kTag + "=one two\"", "\"tab\there\"", "\"\"",
+                    "\"\"quoted\"\"", "\"say \"hi\"\"", "bad\xef\xbf\xbd\xef\xbf\xbd", "-x"}));
+    EXPECT_EQ(record["params"], json({kTag + "=one two", "tab\there", "", "\"quoted\"",
+                                      "say \"hi\"", "bad\xef\xbf\xbd\xef\xbf\xbd"}));
+    EXPECT_EQ(record["switches"], json({"x"}));
+    EXPECT_EQ(record["paramWatch"], Rows({{kTag, "True", "one two"}}));
+}
+
+TEST_P(WatchLineFollow, MatchLinesAndTablesCarryTheProcessFieldsToo) {
+    for (const Strings& format : {Strings{"-o"}, Strings{}}) {
+        Strings options = format;
+        options.insert(options.end(), {"--params", kTag, "--switches", ""});
+        const Strings arguments = Follow(options);
+        SKIP_WHERE_REFUSED();
+        Following run(arguments);
+        IdleChild child({kTag + ":\tx"});
+        const std::string pid = std::to_string(child.Pid());
+        ASSERT_TRUE(run.AwaitOutput(format.empty() ? "where     pid:" + pid : "pid:" + pid));
+        ASSERT_TRUE(run.AwaitOutput("\n", 5s));
+        const ProcessResult ended = run.End(SIGINT);
+        const std::string parent = std::to_string(getpid());
+        const std::string uid = std::to_string(getuid());
+        const std::string user = getpwuid(getuid())->pw_name;
+        const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
+        if (!format.empty()) {
+            Strings fields;
+            std::istringstream line(ended.out.substr(0, ended.out.find('\n')));
+            for (std::string field; std::getline(line, field, '\t');)
+                fields.push_back(field);
+            ASSERT_EQ(fields.size(), 10u) << ended.out;
+            EXPECT_EQ(Strings(fields.begin(), fields.end() - 1),
+                      Strings({"pid:" + pid, "param", kTag, "exact", "\"\\tx\"", parent, uid, user,
+                               kIdleChild.string()}));
+            EXPECT_TRUE(std::regex_match(fields.back(), time)) << fields.back();
+        } else {
+            std::string rows = "where     pid:" + pid;
+            for (const auto& [name, value] : {std::pair{"ppid", parent},
+                                              {"uid", uid},
+                                              {"user", user},
+                                              {"exe", kIdleChild.string()}})
+                rows.append(fmt::format("\n{:<10}{}", name, value));
+            rows += "\ntime      ";
+            const std::size_t at = ended.out.find(rows);
+            ASSERT_NE(at, std::string::npos) << ended.out;
+            const std::string shownTime = ended.out.substr(at + rows.size(), 24);
+            EXPECT_TRUE(std::regex_match(shownTime, time)) << shownTime;
+        }
+    }
+}
+
+TEST_P(WatchLineFollow, MaxCountEndsItAtTheFirstMatch) {
+    const Strings arguments = Follow({"-m1", "--json", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    // Processes that do not match are not reported, and count for nothing.
+    IdleChild other({"Other=1"});
+    IdleChild first({kTag + "=1"});
+    IdleChild second({kTag + "=2"});
+    const ProcessResult ended = run.End(0);
+    EXPECT_EQ(ended.exitCode, 0);
+    const json records = Records(ended.out);
+    ASSERT_EQ(records.size(), 1u) << ended.out;
+    EXPECT_EQ(records[0]["pid"], first.Pid());
+    const std::string figures = ended.err.substr(ended.err.find('\n') + 1);
+    EXPECT_TRUE(
+        std::regex_match(figures, std::regex(R"(watch-line: \d+ processes seen, 1 reported, \d+ )"
+                                             R"(ended before their arguments could be read.*\n)")))
+        << figures;
+}
+
+TEST_P(WatchLineFollow, SignalsEndItWithGrepsExitStatus) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        for (const bool matching : {false, true}) {
+            const Strings arguments = Follow({"-o", "--params", kTag, "--switches", ""});
+            SKIP_WHERE_REFUSED();
+            Following run(arguments);
+            if (matching) {
+                IdleChild child({kTag});
+                ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid())));
+            }
+            const ProcessResult ended = run.End(signal);
+            EXPECT_EQ(ended.exitCode, matching ? 0 : 1) << strsignal(signal);
+            // one line on how it followed, one with the figures, and nothing else
+            EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 2) << ended.err;
+            EXPECT_NE(ended.err.find(matching ? ", 1 reported, " : ", 0 reported, "),
+                      std::string::npos)
+                << ended.err;
+        }
+}
+
+TEST_P(WatchLineFollow, AReaderThatLeavesEndsItQuietly) {
+    const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    run.CloseOutput();
+    const auto leftAt = std::chrono::steady_clock::now();
+    // It notices without having to write.
+    ProcessResult ended = run.End(0);
+    EXPECT_LT(std::chrono::steady_clock::now() - leftAt, 10s);
+    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 2) << ended.err;
+    EXPECT_EQ(ended.err.find("error"), std::string::npos) << ended.err;
+}
+
+TEST_P(WatchLineFollow, NeverReportsItself) {
+    // Its own command line holds the watched switch, as the other process's does.
+    const Strings arguments =
+        Follow({"--all-processes", "--json", "--params", "", "--switches=-follow"});
+    SKIP_WHERE_REFUSED();
+    IdleChild running({"--follow"});
+    Following run(arguments);
+    IdleChild started({"--follow"});
+    ASSERT_TRUE(run.AwaitOutput("\"pid\":" + std::to_string(started.Pid()) + ","));
+    const ProcessResult ended = run.End(SIGTERM);
+    const json records = Records(ended.out);
+    EXPECT_FALSE(RecordOf(records, running.Pid()).is_null()) << "running first";
+    EXPECT_TRUE(RecordOf(records, run.Pid()).is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Events, Way::Scanning),
+                         [](const testing::TestParamInfo<Way>& Info) {
+                             return Info.param == Way::Events ? "ByEvents" : "ByScanning";
+                         });
+
+TEST(WatchLineFollowFallback, ScansAndSaysWhyWhereTheKernelRefusesItsEvents) {
+    const Strings options{"--follow", "-o", "--params", kTag, "--switches", ""};
+    Strings arguments = options;
+    std::filesystem::path program = kWatchLine;
+    if (!EventsRefusedHere()) {
+        // This test may listen: watch-line is started without the capability.
+        if (std::string_view(SETPRIV).empty())
+            GTEST_SKIP() << "setpriv is needed to start watch-line without CAP_NET_ADMIN";
+        program = SETPRIV;
+        arguments = {"--bounding-set=-net_admin", "--inh-caps=-net_admin", kWatchLine.string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+    }
+    Following run(arguments, program);
+    EXPECT_EQ(run.ModeLine(), "watch-line: following new processes by scanning them every 100 ms: "
+                              "the kernel's process events need root or CAP_NET_ADMIN "
+                              "(Operation not permitted)");
+    IdleChild child({kTag + "=1"});
+    ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid()) + "\t"));
+    const ProcessResult ended = run.End(SIGTERM);
+    EXPECT_EQ(ended.exitCode, 0);
+    // Scanning has no events to lose, and says nothing of them.
+    EXPECT_EQ(ended.err.find("lost"), std::string::npos) << ended.err;
+}
+
+} // namespace

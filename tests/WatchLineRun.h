@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What the tests of watch-line share: the program, its JSON records, and a running process with
+// known arguments for it to find.
+
+#include "RunProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using nlohmann::json;
+using Strings = std::vector<std::string>;
+
+inline const std::filesystem::path kWatchLine = WATCH_LINE;
+inline const std::filesystem::path kIdleChild = std::filesystem::canonical(IDLE_CHILD);
+
+// The records a run printed with --json, one a line.
+inline json Records(const std::string& Out) {
+    json records = json::array();
+    std::size_t start = 0;
+    for (std::size_t end; (end = Out.find('\n', start)) != std::string::npos; start = end + 1)
+        records.push_back(json::parse(Out.substr(start, end - start)));
+    return records;
+}
+
+inline json RunJson(const Strings& Arguments, const std::string& Input = {}, int ExitCode = 0) {
+    Strings arguments{"--json"};
+    arguments.insert(arguments.end(), Arguments.begin(), Arguments.end());
+    const ProcessResult run = RunProcess(kWatchLine, arguments, Input);
+    EXPECT_EQ(run.exitCode, ExitCode) << arguments[1];
+    EXPECT_EQ(run.err, "");
+    return Records(run.out);
+}
+
+inline json Rows(std::vector<std::tuple<std::string, json, std::string>> Rows) {
+    json list = json::array();
+    for (auto& [name, mode, reference] : Rows) {
+        const bool matched = mode == "True" || mode == "False";
+        list.push_back({{"name", name},
+                        {"mode", mode},
+                        {"matched", matched},
+                        {"exact", mode == "True"},
+                        {"reference", reference}});
+    }
+    return list;
+}
+
+// A file in the test's own temporary folder that holds `Text`.
+inline std::string WriteFile(const std::string& Name, const std::string& Text) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("watch-line-test-" + std::to_string(getpid()) + "-" + Name);
+    std::ofstream(path, std::ios::binary) << Text;
+    return path.string();
+}
+
+// A running process with known arguments; it ends with the test.
+class IdleChild {
+public:
+    explicit IdleChild(const Strings& Arguments) : started_(StartProcess(kIdleChild, Arguments)) {
+        char ready[6];
+        if (started_.pid > 0 && read(started_.out, ready, sizeof ready) != sizeof ready)
+            ADD_FAILURE() << "the idle child did not start";
+    }
+    IdleChild(const IdleChild&) = delete;
+    IdleChild& operator=(const IdleChild&) = delete;
+    ~IdleChild() { End(); }
+
+    pid_t Pid() const { return started_.pid; }
+    // Closes its standard input, on which it ends, and waits until it has.
+    void End() {
+        if (started_.pid > 0)
+            CollectOutput(started_, {});
+        started_.pid = -1;
+    }
+
+private:
+    StartedProcess started_;
+};
+
+// Blanks, tabs, quotes, empty arguments and text outside ASCII, each to come back as passed.
+inline const Strings kArguments{"plain",      "two words", "tab\there", "",        "\"quoted\"",
+                                "say \"hi\"", "Mode=a b",  "Zoë",       "-Src:x y"};
+inline const Strings kEntries{
+    kIdleChild.string(), "plain",          "\"two words\"", "\"tab\there\"", "\"\"",
+    "\"\"quoted\"\"",    "\"say \"hi\"\"", "\"Mode=a b\"",  "Zoë",           "\"-Src:x y\""};
+
+// Each line of `Out` cut after its first five fields, those of the match, where a process's report
+// goes on with the process's own.
+inline std::string MatchFields(const std::string& Out) {
+    std::istringstream lines(Out);
+    std::string cut;
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t end = 0;
+        for (int field = 0; field < 5 && end != std::string::npos; ++field)
+            end = line.find('\t', end + (field > 0 ? 1 : 0));
+        cut += line.substr(0, end) + "\n";
+    }
+    return cut;
+}
+
+inline json RecordOf(const json& Records, pid_t Pid) {
+    for (const json& record : Records)
+        if (record.contains("pid") && record["pid"] == Pid)
+            return record;
+    return nullptr;
+}

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include "Follow.h"
+
+#include "ProcessEvents.h"
+#include "ProcessScan.h"
+#include "Processes.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Fail(const char* What) {
+    throw std::system_error(errno, std::generic_category(), What);
+}
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int Fd, const char* What) : fd_(Fd) {
+        if (fd_ < 0)
+            Fail(What);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { close(fd_); }
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The signals that end the loop arrive on a descriptor instead of interrupting it. A reader that
+// has gone makes writes fail with EPIPE instead of killing the program, so that the figures are
+// still written.
+int SignalsAsDescriptor() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, signal);
+    if (sigprocmask(SIG_BLOCK, &ending, nullptr) != 0)
+        Fail("signals");
+    std::signal(SIGPIPE, SIG_IGN);
+    return signalfd(-1, &ending, SFD_CLOEXEC);
+}
+
+std::uint64_t MonotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000 +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+// Waits on `Source` besides the signals and the output: true when `Source` is readable, false
+// when the loop is to end. Standard output is watched for nothing but its errors: a pipe whose
+// reader has gone shows one, and a terminal or socket that has closed a hang-up.
+bool Wait(int Source, int Signals) {
+    std::array<pollfd, 3> waits{{{Source, POLLIN, 0}, {Signals, POLLIN, 0}, {STDOUT_FILENO, 0, 0}}};
+    for (;;) {
+        if (poll(waits.data(), waits.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("poll");
+        }
+        if (waits[1].revents != 0 || (waits[2].revents & (POLLERR | POLLHUP)) != 0)
+            return false;
+        if (waits[2].revents & POLLNVAL)
+            waits[2].fd = -1;
+        if (waits[0].revents != 0)
+            return true;
+    }
+}
+
+} // namespace
+
+void Follower::Run(const ReportProcess& Report) {
+    const Descriptor signals(SignalsAsDescriptor(), "signals");
+    std::string why = ", as --interval asks";
+    if (!settings_.intervalMs) {
+        try {
+            events_.emplace();
+            FollowEvents(signals.Get(), Report);
+            return;
+        } catch (const EventsRefused& refusal) {
+            why = ": " + refusal.why;
+        }
+    }
+    FollowScans(settings_.intervalMs.value_or(settings_.fallbackIntervalMs), why, signals.Get(),
+                Report);
+}
+
+void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
+    fmt::print(stderr, "watch-line: following new processes through the kernel's process events\n");
+    // A running process is read after the subscription: an event of its program from before it
+    // was read is the program that was read, and not reported again.
+    std::unordered_map<pid_t, std::uint64_t> readAt;
+    std::uint64_t runningReadBy = 0;
+    if (settings_.runningFirst) {
+        for (const pid_t pid : AllProcesses()) {
+            readAt[pid] = MonotonicNow();
+            Report(ReadProcess(pid), std::nullopt);
+        }
+        runningReadBy = MonotonicNow();
+    }
+    // The processes of a burst of events are all read before any is reported: a process that
+    // ends at once is gone in the time it takes to format and write a few reports.
+    std::vector<std::pair<ProcessRead, WallTime>> burst;
+    const auto exec = [&](pid_t Pid, std::uint64_t Nanoseconds) {
+        if (!readAt.empty()) {
+            const auto read = readAt.find(Pid);
+            if (read != readAt.end() && Nanoseconds < read->second)
+                return;
+            if (Nanoseconds > runningReadBy)
+                readAt.clear();
+        }
+        burst.emplace_back(ReadProcess(Pid), FromMonotonic(Nanoseconds));
+    };
+    constexpr std::size_t kBurst = 256;
+    do {
+        burst.clear();
+        events_->ReadWaiting(exec, kBurst);
+        for (const auto& [read, started] : burst)
+            Report(read, started);
+    } while (Wait(events_->Fd(), Signals));
+}
+
+void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
+                           const ReportProcess& Report) {
+    ProcessScan scan;
+    // What a scan finds started at its start time.
+    const auto report = [&](pid_t Pid, std::uint64_t StartTicks) {
+        Report(ReadProcess(Pid), FromBootTicks(StartTicks));
+    };
+    // The first scan finds the processes running now.
+    scan.Scan(settings_.runningFirst ? ProcessScan::OnNew(report) : [](pid_t, std::uint64_t) {});
+    fmt::print(stderr, "watch-line: following new processes by scanning them every {} ms{}\n",
+               IntervalMs, Why);
+    const Descriptor timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC), "timer");
+    const timespec interval{static_cast<time_t>(IntervalMs / 1000),
+                            static_cast<long>(IntervalMs % 1000) * 1'000'000};
+    const itimerspec every{interval, interval};
+    if (timerfd_settime(timer.Get(), 0, &every, nullptr) != 0)
+        Fail("timer");
+    while (Wait(timer.Get(), Signals)) {
+        std::uint64_t expired = 0;
+        if (read(timer.Get(), &expired, sizeof expired) < 0 && errno != EINTR)
+            Fail("timer");
+        scan.Scan(report);
+    }
+}

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Follows processes as they start, in one loop that waits for the kernel's process events, or for
+// the time of the next scan, and for the signals that end it.
+
+#include "ProcessEvents.h"
+#include "Processes.h"
+#include "Times.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+struct FollowSettings {
+    // The processes running at the start are reported first.
+    bool runningFirst = false;
+    // Scans this often even where the kernel would tell of each new program.
+    std::optional<unsigned> intervalMs;
+    // The scanning interval where the kernel's events cannot be had.
+    unsigned fallbackIntervalMs = 100;
+};
+
+// Called for each process to report with what its files showed, read as soon as it was found: with
+// the moment it started its program where the kernel told it, without for a process that was found
+// running, which started at its start time.
+using ReportProcess = std::function<void(const ProcessRead& Read, std::optional<WallTime> Started)>;
+
+class Follower {
+public:
+    explicit Follower(const FollowSettings& Settings) : settings_(Settings) {}
+
+    // Says on standard error in one line how it follows, then reports processes until SIGINT,
+    // SIGTERM or SIGHUP, or until the output's reader has gone. What `Report` throws ends it.
+    // The signals stay blocked afterwards, so that one that came late cannot kill the program
+    // before it has written its figures. Throws std::system_error.
+    void Run(const ReportProcess& Report);
+
+    // How often the kernel dropped events for want of room, when its events are used.
+    std::optional<std::uint64_t> Overruns() const {
+        return events_ ? std::optional(events_->Overruns()) : std::nullopt;
+    }
+
+private:
+    void FollowEvents(int Signals, const ReportProcess& Report);
+    void FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
+                     const ReportProcess& Report);
+
+    FollowSettings settings_;
+    std::optional<ProcessEvents> events_;
+};

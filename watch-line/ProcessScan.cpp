@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "ProcessScan.h"
+
+#include "Processes.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <charconv>
+#include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+ProcessScan::ProcessScan() : proc_(opendir("/proc")), self_(getpid()) {
+    if (proc_ == nullptr)
+        throw std::system_error(errno, std::generic_category(), "/proc");
+    // A stat file kept open is read again in half the time of opening it anew, most of it the
+    // kernel's lookup of the path (bench/watch-line/follow.py): one descriptor per process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+ProcessScan::~ProcessScan() {
+    for (auto& [pid, process] : seen_)
+        Forget(process);
+    closedir(proc_);
+}
+
+void ProcessScan::Forget(Seen& Process) {
+    if (Process.stat >= 0)
+        close(Process.stat);
+    Process.stat = -1;
+}
+
+bool ProcessScan::ReadStat(const char* Pid, int& Fd) {
+    if (Fd < 0) {
+        std::array<char, 32> path{};
+        fmt::format_to_n(path.data(), path.size() - 1, "{}/stat", Pid);
+        Fd = openat(dirfd(proc_), path.data(), O_RDONLY | O_CLOEXEC);
+        // Out of descriptors, the file is read by its path at each scan.
+        if (Fd < 0 && errno == EMFILE) {
+            const int once = openat(dirfd(proc_), path.data(), O_RDONLY | O_CLOEXEC);
+            const ssize_t got = once < 0 ? -1 : pread(once, stat_.data(), stat_.size(), 0);
+            if (once >= 0)
+                close(once);
+            statSize_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+            return got > 0;
+        }
+        if (Fd < 0)
+            return false;
+    }
+    // The file of a process that has ended reads as nothing, also when its ID has been reused.
+    const ssize_t got = pread(Fd, stat_.data(), stat_.size(), 0);
+    statSize_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return got > 0;
+}
+
+void ProcessScan::Scan(const OnNew& New) {
+    ++scans_;
+    rewinddir(proc_);
+    while (const dirent* entry = readdir(proc_)) {
+        const std::string_view name = entry->d_name;
+        pid_t pid = 0;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (error != std::errc() || end != name.data() + name.size() || pid == self_)
+            continue;
+        auto [at, added] = seen_.try_emplace(pid);
+        Seen& process = at->second;
+        process.scan = scans_;
+        // Most processes of an idle machine are kernel threads; reading them at every scan cost
+        // a third of the scans' time (bench/watch-line/follow.py).
+        if (!added && process.kernelThread && process.folder == entry->d_ino && entry->d_ino > 1)
+            continue;
+        process.folder = entry->d_ino;
+        ProcessStat stat;
+        if (!ReadStat(entry->d_name, process.stat)) {
+            // Ended, or its ID was taken again since its file was opened: look once more.
+            Forget(process);
+            if (!ReadStat(entry->d_name, process.stat))
+                continue;
+            added = true;
+        }
+        if (!ParseProcessStat({stat_.data(), statSize_}, stat))
+            continue;
+        const bool known =
+            !added && process.startTicks == stat.startTicks && process.name == stat.name;
+        process.startTicks = stat.startTicks;
+        process.name = stat.name;
+        process.kernelThread = IsKernelThread(stat.flags);
+        // Read at once: a process found now may be gone by the end of the scan.
+        if (!known && !process.kernelThread)
+            New(pid, stat.startTicks);
+    }
+    std::erase_if(seen_, [&](const auto& Entry) {
+        const Seen& process = Entry.second;
+        if (process.scan == scans_)
+            return false;
+        if (process.stat >= 0)
+            close(process.stat);
+        return true;
+    });
+}

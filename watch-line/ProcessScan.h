@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// New processes found by looking at every running one in turn, as a user without privileges can.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <unordered_map>
+
+#include <dirent.h>
+
+class ProcessScan {
+public:
+    // Called for each new process with its ID and its start time in clock ticks since boot.
+    using OnNew = std::function<void(pid_t Pid, std::uint64_t StartTicks)>;
+
+    // Throws std::system_error when the processes cannot be listed.
+    ProcessScan();
+    ProcessScan(const ProcessScan&) = delete;
+    ProcessScan& operator=(const ProcessScan&) = delete;
+    ~ProcessScan();
+
+    // Hands on each process that was not running at the last scan, or ran another program: at
+    // the first scan, every one. This process and kernel threads are left out.
+    void Scan(const OnNew& New);
+
+private:
+    // A process seen: its identity, as a reused ID starts at another time and a new program
+    // changes its name, and its stat file kept open, to read again at the next scan.
+    struct Seen {
+        std::uint64_t startTicks = 0;
+        std::string name;
+        int stat = -1;
+        // The last scan that found it.
+        std::uint64_t scan = 0;
+        // The inode of its folder in /proc, which is another once the ID is another process's.
+        ino_t folder = 0;
+        // A kernel thread runs no new program, so that its folder alone tells it is the same.
+        bool kernelThread = false;
+    };
+
+    // Reads the stat file of `Pid` into `stat_`, through `Fd` when it is open, else opening it
+    // and keeping it in `Fd` where it may; false when the process has gone.
+    bool ReadStat(const char* Pid, int& Fd);
+    void Forget(Seen& Process);
+
+    DIR* proc_;
+    pid_t self_;
+    // What the scans found, no more than is running: each scan forgets what it did not find.
+    std::unordered_map<pid_t, Seen> seen_;
+    std::uint64_t scans_ = 0;
+    std::array<char, 1024> stat_;
+    std::size_t statSize_ = 0;
+};
