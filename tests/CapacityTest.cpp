@@ -25,7 +25,7 @@ void Walk(const TStringList& Found, const TStringList& Watch, WalkScratch& Scrat
 }
 
 TEST(Capacity, OfAHeadFollowsTheLongestName) {
-    const std::string huge(10'000'000, 'n');
+    const std::string huge(5'000'000, 'n');
     WalkScratch scratch;
     EventLog log;
     Walk({huge + "=1"}, {huge}, scratch, log);

@@ -23,12 +23,13 @@ struct HeadScratch {
     std::vector<PreparedWatch::Key> stretches;
 
     // Makes room for the head of any item matched against `Watch`: it has at most the longest
-    // name's length and two characters, and at most as many stretches.
+    // name's length and two characters, and its stretches, each as long as some name, have as
+    // many lengths as the names at most.
     void SizeFor(const PreparedWatch& Watch) {
         const std::size_t size = Watch.Longest() + 2;
         SizeScratch(upper, size);
         SizeScratch(ends, size);
-        SizeScratch(stretches, size);
+        SizeScratch(stretches, std::min(size, Watch.Names().size()));
     }
 };
 
@@ -80,10 +81,11 @@ private:
                         Scratch.ends.data(),
                         Scratch.stretches.data(),
                         Watch.Longest() + 2};
-        // Most heads are read by the first loop alone (`BM_Execute_LINE`): it makes no call, so
-        // all it works with stays in registers. It reads the heads of ASCII items, and of every
-        // item in a single-byte locale, to their end; the second goes on from the first byte that
-        // may begin a character of several, which only it decodes.
+        // Most heads are read by the first loop alone (`BM_Execute_LINE`): it takes each byte's
+        // code from a table, without a call, and clears most characters with one test. It reads
+        // the heads of ASCII items, and of every item in a single-byte locale, to their end; the
+        // second goes on from the first byte that may begin a character of several, which only it
+        // decodes.
         if (WholeBytesFirst) {
             while (reading.More()) {
                 const char32_t upper = locale.WholeUpper(reading.text[reading.at]);
