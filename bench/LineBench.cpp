@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Bytes per second of the line splitter, of splitting and classifying, and of a whole evaluation,
 // set against Boost's split_unix on the very same lines in the same run, so that the machine's
-// noise cancels out of the ratios. Then the cost of many watched names, and the memory a component
-// keeps after one huge line.
+// noise cancels out of the ratios; each on two mixes of lines, the sample-like and the Unix-style.
+// Then the cost of many watched names, and the memory a component keeps after one huge line.
 
 #include "ClassifyEntries.h"
 #include "SampleLines.h"
 #include "SplitLine.h"
+#include "UnixLines.h"
 #include "WindowWatchLists.h"
 #include <watcher/Veltor.h>
 
@@ -20,6 +21,7 @@
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <utility>
 #include <vector>
@@ -34,26 +36,27 @@ namespace {
 // any line met once can be; 1 MiB of distinct text per size is more than it can learn.
 constexpr std::size_t kDistinctText = 1 << 20;
 
-// Made once per size: repetitions call each benchmark again, and the lines take a while to build.
-const std::vector<std::string>& Lines(std::size_t Size) {
-    static std::map<std::size_t, std::vector<std::string>> made;
-    auto found = made.find(Size);
+// Made once per mix and size: repetitions call each benchmark again, and the lines take a while to
+// build.
+const std::vector<std::string>& Lines(const LineMix& Mix, std::size_t Size) {
+    static std::map<std::pair<std::string_view, std::size_t>, std::vector<std::string>> made;
+    auto found = made.find({Mix.program, Size});
     if (found == made.end()) {
         std::vector<std::string> lines;
         const std::size_t count = std::max<std::size_t>(1, kDistinctText / Size);
         for (std::size_t n = 0; n < count; ++n)
-            lines.push_back(MakeLine(Size, 12345 + 7919 * static_cast<std::uint32_t>(n)));
-        found = made.emplace(Size, std::move(lines)).first;
+            lines.push_back(MakeLine(Mix, Size, 12345 + 7919 * static_cast<std::uint32_t>(n)));
+        found = made.emplace(std::pair{Mix.program, Size}, std::move(lines)).first;
     }
     return found->second;
 }
 
-// Hands out the lines of one size in turn.
+// Hands out the lines of one mix and size in turn.
 class Turns {
 public:
-    explicit Turns(std::size_t Size) : lines_(Lines(Size)) {}
-    explicit Turns(const benchmark::State& State)
-        : Turns(static_cast<std::size_t>(State.range(0))) {}
+    Turns(const LineMix& Mix, std::size_t Size) : lines_(Lines(Mix, Size)) {}
+    Turns(const LineMix& Mix, const benchmark::State& State)
+        : Turns(Mix, static_cast<std::size_t>(State.range(0))) {}
     const std::string& Next() {
         const std::string& line = lines_[next_];
         next_ = next_ + 1 == lines_.size() ? 0 : next_ + 1;
@@ -73,8 +76,8 @@ double PerLine(const benchmark::State& State, std::size_t Total) {
     return static_cast<double>(Total) / static_cast<double>(State.iterations());
 }
 
-void BM_SplitLine(benchmark::State& State) {
-    Turns turns(State);
+void BM_SplitLine(benchmark::State& State, const LineMix& Mix) {
+    Turns turns(Mix, State);
     TStringList entries;
     std::size_t total = 0;
     for (auto _ : State) {
@@ -87,8 +90,8 @@ void BM_SplitLine(benchmark::State& State) {
     SetBytes(State);
 }
 
-void BM_SplitAndClassify(benchmark::State& State) {
-    Turns turns(State);
+void BM_SplitAndClassify(benchmark::State& State, const LineMix& Mix) {
+    Turns turns(Mix, State);
     TStringList entries;
     TStringList params;
     TStringList switches;
@@ -133,8 +136,8 @@ void Evaluate(benchmark::State& State, Turns& Lines, const TStringList& ParamWat
     State.counters["switch_events"] = PerLine(State, switchEvents);
 }
 
-void BM_Execute_LINE(benchmark::State& State) {
-    Turns turns(State);
+void BM_Execute_LINE(benchmark::State& State, const LineMix& Mix) {
+    Turns turns(Mix, State);
     Evaluate(State, turns, kParamWatch, kSwitchWatch);
     SetBytes(State);
 }
@@ -153,7 +156,7 @@ void BM_ManyWatchedNames(benchmark::State& State) {
         else
             switches.push_back(kSwitchWatch[which - kParamWatch.size()] + std::to_string(n));
     }
-    Turns turns(1 << 20);
+    Turns turns(kSampleMix, 1 << 20);
     Evaluate(State, turns, params, switches);
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) << 20);
 }
@@ -190,8 +193,8 @@ void BM_MemoryAfterHugeLine(benchmark::State& State) {
     State.counters["after_short_KiB"] = afterShort / (1 << 10);
 }
 
-void BM_Peer_split_unix(benchmark::State& State) {
-    Turns turns(State);
+void BM_Peer_split_unix(benchmark::State& State, const LineMix& Mix) {
+    Turns turns(Mix, State);
     std::size_t total = 0;
     for (auto _ : State) {
         std::vector<std::string> words =
@@ -205,15 +208,20 @@ void BM_Peer_split_unix(benchmark::State& State) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (const int size : {64, 256, 4 << 10, 64 << 10, 1 << 20, 8 << 20})
+    for (const int size : {64, 256, 1 << 10, 4 << 10, 64 << 10, 1 << 20, 8 << 20})
         b->Arg(size);
     b->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_SplitLine)->Apply(Sizes);
-BENCHMARK(BM_SplitAndClassify)->Apply(Sizes);
-BENCHMARK(BM_Execute_LINE)->Apply(Sizes);
-BENCHMARK(BM_Peer_split_unix)->Apply(Sizes);
+// Named BM_SplitLine/sample/64, BM_SplitLine/unix/64 and so on.
+BENCHMARK_CAPTURE(BM_SplitLine, sample, kSampleMix)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SplitLine, unix, kUnixMix)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SplitAndClassify, sample, kSampleMix)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SplitAndClassify, unix, kUnixMix)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Execute_LINE, sample, kSampleMix)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Execute_LINE, unix, kUnixMix)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Peer_split_unix, sample, kSampleMix)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Peer_split_unix, unix, kUnixMix)->Apply(Sizes);
 BENCHMARK(BM_ManyWatchedNames)->Arg(11)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryAfterHugeLine)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 

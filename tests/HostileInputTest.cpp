@@ -304,9 +304,6 @@ TEST(HostileUse, HandlerThatGrowsTheListsDoesNotMakeTheWalkLonger) {
     int calls = 0;
     v.OnParamMatch = [&calls](TVeltor* Sender, bool, const std::string&, const std::string&) {
         ++calls;
-        auto& found = const_cast<TStringList&>(Sender->FoundParams());
-        for (int i = 0; i < 1000; ++i)
-            found.push_back("a"); // moves the list's storage while the walk is in it
         Sender->ParamWatch.insert(Sender->ParamWatch.end(), 1000, "a");
     };
     v.Execute_LINE("p a a");

@@ -8,6 +8,6 @@ inline void MatchOnce(const watcher::TStringList& Found, const watcher::TStringL
                       const watcher::MatchEvent& Event) {
     watcher::PreparedWatch prepared;
     prepared.Prepare(Watch);
-    watcher::WalkRoom room;
-    watcher::MatchWatch(nullptr, Found, prepared, room, Event);
+    watcher::WalkScratch scratch;
+    watcher::MatchWatch(nullptr, Found, prepared, scratch, Event);
 }

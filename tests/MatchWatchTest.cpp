@@ -57,17 +57,59 @@ TEST(MatchWatch, NamesFoundByDifferentStretchesKeepWatchListOrder) {
                                               {'P', true, "x:y", ""}}));
 }
 
-TEST(MatchWatch, KeepsNoCopyOfAHugeItem) {
-    // An item that several names may match is matched on a copy while their handlers run.
-    watcher::PreparedWatch prepared;
-    prepared.Prepare({"Mode", "MODE"});
-    watcher::WalkRoom room;
-    EventLog log;
-    watcher::MatchWatch(nullptr, {"Mode=" + std::string(1 << 20, 'x')}, prepared, room,
-                        log.Handler('P'));
-    EXPECT_EQ(log.events.size(), 2u);
-    EXPECT_LE(room.itemCopy.capacity(), 4096u);
+// Reading an item's head ends where no longer name can follow; what the rule looks at must still
+// be read: names that begin alike or hold separators, names longer than the places tested as an
+// item is read, and characters whose codes share their lowest bits with a separator's ('}' and
+// '=') or with the mark of a byte that is no character of its own ('?').
+struct ReadingCase {
+    std::string label;
+    TStringList names;
+    std::string item;
+    std::vector<Event> events;
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* os) {
+    *os << c.label;
 }
+
+class ReadingAsFarAsTheRuleLooks : public testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ReadingAsFarAsTheRuleLooks, RaisesEvents) {
+    EventLog log;
+    MatchOnce({GetParam().item}, GetParam().names, log.Handler('P'));
+    EXPECT_EQ(log.events, GetParam().events) << "found item: [" << GetParam().item << "]";
+}
+
+const std::string k64(64, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadingAsFarAsTheRuleLooks,
+    testing::Values(
+        ReadingCase{"NamesThatBeginAlike",
+                    {"Mode", "Modest", "to", "top"},
+                    "modest=1",
+                    {{'P', false, "Modest", "1"}}},
+        ReadingCase{"ANameThatIsAnotherWithASeparator",
+                    {"ab=c", "ab"},
+                    "ab=c=d",
+                    {{'P', true, "ab=c", "d"}, {'P', true, "ab", "c=d"}}},
+        ReadingCase{"SeparatorsAtTwoPlaces", {"a:b=c"}, "A:B=C=d", {{'P', false, "a:b=c", "d"}}},
+        ReadingCase{
+            "ACharacterThatSharesTheBitsOfEquals", {"a}b"}, "A}B:x", {{'P', false, "a}b", "x"}}},
+        ReadingCase{"ACharacterThatSharesTheBitsOfAByteOfSeveral",
+                    {"x?y"},
+                    "X?Y=1",
+                    {{'P', false, "x?y", "1"}}},
+        ReadingCase{"ANameLongerThanThePlacesTested",
+                    {k64 + "bcdef"},
+                    k64 + "BCDEF=z",
+                    {{'P', false, k64 + "bcdef", "z"}}},
+        ReadingCase{"ANameThatDiffersPastThePlacesTested", {k64 + "bcdef"}, k64 + "bcdeX=z", {}},
+        ReadingCase{"ASeparatorThatNoNameHasThere", {"Mode"}, "Mod=e", {}},
+        ReadingCase{"ACharacterOfSeveralBytesInTheMiddle",
+                    {"naïve"},
+                    "naïve:x",
+                    {{'P', true, "naïve", "x"}}}));
 
 TEST(MatchWatch, EmptyListsRaiseNothing) {
     EventLog log;

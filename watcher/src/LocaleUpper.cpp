@@ -28,6 +28,7 @@ LocaleUpper::LocaleUpper() : name_(CurrentName()), singleByte_(MB_CUR_MAX == 1) 
             IsWhole(static_cast<char>(byte)) ? std::btowc(static_cast<int>(byte)) : WEOF;
         byteUpper_[byte] =
             wide == WEOF ? kUndecodedByte | byte : static_cast<char32_t>(std::towupper(wide));
+        wholeUpper_[byte] = IsWhole(static_cast<char>(byte)) ? byteUpper_[byte] : kNotWhole;
     }
 }
 

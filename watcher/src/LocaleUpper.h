@@ -29,8 +29,9 @@ public:
 
     // The first character of `Text`, which must not be empty.
     Character First(std::string_view Text) const {
-        if (IsWhole(Text.front()))
-            return {Upper(Text.front()), 1};
+        const char32_t whole = WholeUpper(Text.front());
+        if (whole != kNotWhole)
+            return {whole, 1};
         return Decode(Text);
     }
 
@@ -40,6 +41,13 @@ public:
 
     // The upper-case code of a byte that is a character of its own, such as a separator.
     char32_t Upper(char Byte) const { return byteUpper_[static_cast<unsigned char>(Byte)]; }
+
+    // What `WholeUpper` gives for a byte that may begin a character of several bytes: no code.
+    static constexpr char32_t kNotWhole = 0xFFFFFFFFu;
+
+    // The upper-case code of `Byte` when it is a character of its own, else `kNotWhole`: one
+    // look-up in a table, without a call, as reading an ASCII head takes it for each byte.
+    char32_t WholeUpper(char Byte) const { return wholeUpper_[static_cast<unsigned char>(Byte)]; }
 
     // The codes of all the characters of `Text`.
     std::u32string UpperText(std::string_view Text) const;
@@ -58,6 +66,7 @@ private:
     std::string name_;
     bool singleByte_;
     std::array<char32_t, 256> byteUpper_{};
+    std::array<char32_t, 256> wholeUpper_{};
 };
 
 } // namespace watcher

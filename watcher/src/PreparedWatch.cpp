@@ -5,68 +5,148 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <utility>
 
 namespace watcher {
 
 namespace {
 
-bool SameTexts(const std::vector<PreparedWatch::Name>& Names, const TStringList& Watch) {
-    return std::equal(
-        Names.begin(), Names.end(), Watch.begin(), Watch.end(),
-        [](const PreparedWatch::Name& Name, const std::string& Text) { return Name.text == Text; });
+// The names one after another, each after its length and ended by a NUL, as `StillHolds` reads
+// them back.
+std::string Given(const TStringList& Watch) {
+    std::string given;
+    for (const std::string& name : Watch) {
+        const std::size_t length = name.size();
+        given.append(reinterpret_cast<const char*>(&length), sizeof length);
+        given += name;
+        given += '\0';
+    }
+    return given;
+}
+
+// Whether the pieces of `sizeof(Piece)` bytes at `A` and at `B` are the same.
+template <typename Piece> bool SamePiece(const char* A, const char* B) {
+    Piece a{};
+    Piece b{};
+    std::memcpy(&a, A, sizeof a);
+    std::memcpy(&b, B, sizeof b);
+    return a == b;
+}
+
+// Whether the first `Bytes` bytes at `A` and at `B` are the same, `Bytes` at least 1. They are
+// compared in two pieces that overlap, as memcmp compares a few bytes, or in pieces of eight: a
+// name is short, and for so few bytes the call to memcmp costs more than the comparison
+// (`BM_Execute_LINE/64`).
+bool SameBytes(const char* A, const char* B, std::size_t Bytes) {
+    if (Bytes >= 8) {
+        for (std::size_t at = 0; at + 8 < Bytes; at += 8)
+            if (!SamePiece<std::uint64_t>(A + at, B + at))
+                return false;
+        return SamePiece<std::uint64_t>(A + Bytes - 8, B + Bytes - 8);
+    }
+    if (Bytes >= 4)
+        return SamePiece<std::uint32_t>(A, B) &&
+               SamePiece<std::uint32_t>(A + Bytes - 4, B + Bytes - 4);
+    if (Bytes >= 2)
+        return SamePiece<std::uint16_t>(A, B) &&
+               SamePiece<std::uint16_t>(A + Bytes - 2, B + Bytes - 2);
+    return *A == *B;
 }
 
 } // namespace
 
 void PreparedWatch::Prepare(const TStringList& Watch) {
-    if (locale_ && locale_->StillInForce() && SameTexts(names_, Watch))
-        return;
-    locale_.emplace();
-    names_.clear();
+    if (!StillHolds(Watch))
+        *this = PreparedWatch(Watch);
+}
+
+// Made on every evaluation, so it reads the names once, in a single pass over one copy of them,
+// and stops at the first difference. A name changed in place, at the same length, is a difference
+// like any other: every byte is compared. Each name is compared with its NUL, which a string
+// always has after its text, so that even the shortest take whole pieces.
+bool PreparedWatch::StillHolds(const TStringList& Watch) const {
+    if (!locale_ || Watch.size() != names_.size() || !locale_->StillInForce())
+        return false;
+    const char* given = given_.data();
+    for (const std::string& name : Watch) {
+        std::size_t length = 0;
+        std::memcpy(&length, given, sizeof length);
+        given += sizeof length;
+        if (name.size() != length || !SameBytes(name.c_str(), given, length + 1))
+            return false;
+        given += length + 1;
+    }
+    return true;
+}
+
+PreparedWatch::PreparedWatch(const TStringList& Watch)
+    : locale_(std::in_place), given_(Given(Watch)) {
     names_.reserve(Watch.size());
     for (const std::string& text : Watch)
         names_.push_back({text, locale_->UpperText(text)});
-    Index();
+    MeasureNames();
+    MarkPlaces();
+    BuildIndex();
+    MarkFirstBytes();
 }
 
-void PreparedWatch::Index() {
-    longest_ = 0;
-    namesHoldSeparators_ = false;
-    const std::u32string separators = locale_->UpperText({kSeparators.data(), kSeparators.size()});
-    for (const Name& name : names_) {
+void PreparedWatch::MeasureNames() {
+    for (const Name& name : names_)
         longest_ = std::max(longest_, name.upper.size());
-        namesHoldSeparators_ |= name.upper.find_first_of(separators) != std::u32string::npos;
-    }
     hasLength_.assign(longest_ + 1, false);
+    for (const Name& name : names_)
+        hasLength_[name.upper.size()] = true;
+}
 
-    // The names by key, each key's names together and in watch-list order.
+// Each name's characters, into the set of each place it is longer than. Past the places tested,
+// any character may follow while some name is longer still.
+void PreparedWatch::MarkPlaces() {
+    for (const Name& name : names_)
+        for (std::size_t place = 0; place < name.upper.size() && place < kTestedPlaces; ++place)
+            places_[place] |= std::uint64_t{1} << (name.upper[place] & 63);
+    if (longest_ > kTestedPlaces)
+        places_[kTestedPlaces] = ~std::uint64_t{0};
+    std::uint64_t special = std::uint64_t{1} << (LocaleUpper::kNotWhole & 63);
+    for (const char separator : kSeparators)
+        special |= std::uint64_t{1} << (locale_->Upper(separator) & 63);
+    for (std::size_t place = 0; place < places_.size(); ++place)
+        plain_[place] = places_[place] & ~special;
+}
+
+// The names are sorted by key, each key's names together and in watch-list order; each key then
+// takes the first free slot from its own, and its names' run in `indexes_`.
+void PreparedWatch::BuildIndex() {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey;
     byKey.reserve(names_.size());
     for (std::size_t n = 0; n < names_.size(); ++n) {
-        Key key;
+        std::uint64_t hash = Key::kFnvOffsetBasis;
         for (const char32_t upper : names_[n].upper)
-            key.Add(upper);
-        byKey.emplace_back(key.Value(), static_cast<std::uint32_t>(n));
-        hasLength_[names_[n].upper.size()] = true;
+            hash = Key::Mix(hash, upper);
+        byKey.emplace_back(hash, static_cast<std::uint32_t>(n));
     }
     std::sort(byKey.begin(), byKey.end());
-    indexes_.clear();
-    slots_.assign(std::bit_ceil(2 * byKey.size() + 1), Slot{});
+
+    // At most half full, so that a look-up that finds nothing meets an empty slot soon.
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(2, 2 * byKey.size() + 1)), Slot{});
     slotMask_ = slots_.size() - 1;
-    for (std::size_t k = 0; k < byKey.size(); ++k) {
-        const std::uint64_t key = byKey[k].first;
-        std::size_t slot = key & slotMask_;
+    slotShift_ = 64 - std::countr_zero(slots_.size());
+    indexes_.reserve(byKey.size());
+    for (const auto& [key, name] : byKey) {
+        std::size_t slot = SlotOf(key);
         while (slots_[slot].count != 0 && slots_[slot].key != key)
             slot = (slot + 1) & slotMask_;
         if (slots_[slot].count == 0)
             slots_[slot] = {key, static_cast<std::uint32_t>(indexes_.size()), 0};
         ++slots_[slot].count;
-        indexes_.push_back(byKey[k].second);
+        indexes_.push_back(name);
     }
+}
 
-    // An item can match only a name whose first character it shares, case ignored; the empty name
-    // is matched by the empty item and by an item that begins with a separator. A byte that is not
-    // a character of its own may begin any character, so it rules out nothing.
+// An item can match only a name whose first character it shares, case ignored; the empty name
+// is matched by the empty item and by an item that begins with a separator. A byte that is not a
+// character of its own may begin any character, so it rules out nothing.
+void PreparedWatch::MarkFirstBytes() {
     std::u32string firsts;
     for (const Name& name : names_)
         if (!name.upper.empty())

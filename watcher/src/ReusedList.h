@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "KeptCapacity.h"
+
 #include <watcher/Types.h>
 
 #include <string>
@@ -11,11 +13,8 @@ namespace watcher {
 
 // Refills a string list by assigning over the texts already there, so that a list refilled on
 // every evaluation keeps their storage instead of allocating each text anew. Texts past the last
-// one written are removed by `Finish`.
-//
-// Room is kept only while it is of use: a list or a text that holds more than about twice what
-// this evaluation needs gives the rest back, so that one huge line does not keep its memory for
-// the life of the component.
+// one written are removed by `Finish`. A list or a text far roomier than what it now holds gives
+// its capacity back (KeptCapacity.h).
 class ReusedList {
 public:
     explicit ReusedList(TStringList& List) : list_(List) {}
@@ -60,22 +59,19 @@ public:
     }
 
 private:
-    // Below the floor, room is kept whatever is used: giving it back would cost more than it saves.
-    static constexpr std::size_t kFloor = 256;
     // What a string holds without allocating: 15 characters in libstdc++, as many or more in the
     // other C++ libraries.
     static constexpr std::size_t kPiece = 15;
-    static bool TooRoomy(std::size_t Room, std::size_t Used) { return Room > 2 * Used + kFloor; }
 
-    // The next text, taken to be written over, when there is one whose room suits `Size`.
+    // The next text, taken to be written over, when there is one whose capacity suits `Size`.
     std::string* Reusable(std::size_t Size) {
         if (used_ == list_.size() || TooRoomy(list_[used_].capacity(), Size))
             return nullptr;
         return &list_[used_++];
     }
 
-    // Puts `Text` in the next place with room of its own: assigning a short text over a roomy one
-    // would keep the old room.
+    // Puts `Text` in the next place with a buffer of its own: assigning a short text over a roomy
+    // one would keep the old capacity.
     void Put(std::string Text) {
         if (used_ < list_.size())
             list_[used_].swap(Text);

@@ -4,95 +4,152 @@
 #include "LineBlocks.h"
 #include "ReusedList.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+// The line is split in four steps, as simdjson's first stage reads a document: blocks of 64 bytes
+// are read as masks of one bit per byte, where the blanks and tabs are and where the double quotes
+// are (LineBlocks.h); from the quotes, which bytes lie inside quotes; from the separators outside
+// quotes, where words begin and end; and from those, the words. Each step is a few operations on
+// a whole block, and only the words are visited, not every byte, which keeps the splitter well
+// ahead of one that tests each byte, such as Boost's split_unix (`BM_SplitLine` beside
+// `BM_Peer_split_unix` in bench/LineBench.cpp).
+
 namespace watcher {
 
 namespace {
 
-// Bit i of the result is the parity of bits 0..i: set from an opening quote up to, not including,
-// its closing quote.
-std::uint64_t PrefixParity(std::uint64_t x) {
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
-}
+// 1. Blocks. The line is read 64 bytes at a time. The rule closes the last word by a blank put
+// after the line, so the last block is copied out and padded with blanks: a word that runs to the
+// end of the line ends at the first of them, like any other. The last block is always shorter
+// than a block, so a line of whole blocks ends with one made of padding only.
+class BlockIterator {
+public:
+    explicit BlockIterator(std::string_view Line)
+        : data_(reinterpret_cast<const unsigned char*>(Line.data())), size_(Line.size()) {}
 
-// Quotes stay inside a word while it is built, so every word is one unbroken stretch of the line.
-// `Readable` is how many bytes of the line there are from the word's start.
-void AddWord(std::string_view Word, std::size_t Readable, ReusedList& Words) {
-    if (Word.front() == '"') {
-        Word.remove_prefix(1);
-        --Readable;
-        // Only a closing quote goes; any other last character is typed text and stays.
-        if (!Word.empty() && Word.back() == '"')
-            Word.remove_suffix(1);
+    // Whether a block is left, the padded last one included.
+    bool More() const { return base_ <= size_; }
+    // Where the next block begins in the line.
+    std::size_t Base() const { return base_; }
+
+    // The masks of the next block, which is then passed.
+    BlockMasks Next() {
+        const unsigned char* block = data_ + base_;
+        if (size_ - base_ < kBlock) {
+            padded_.fill(' ');
+            if (size_ > base_)
+                std::memcpy(padded_.data(), block, size_ - base_);
+            block = padded_.data();
+        }
+        base_ += kBlock;
+        return ReadBlock(block);
     }
-    Words.Add(Word, Readable);
-}
 
-// The line is read 64 bytes at a time as masks of one bit per byte (LineBlocks.h): first the quotes
-// and the blanks and tabs; from the quotes, every byte that lies inside quotes; from those, the
-// separators that count, outside quotes; from the separators, the changes from separator to text
-// and back, which are where words begin and end. Only the words are then visited, not every byte,
-// which is what keeps the splitter well ahead of a byte-by-byte splitter such as Boost's
-// split_unix (`BM_SplitLine` beside `BM_Peer_split_unix`).
+private:
+    const unsigned char* data_;
+    std::size_t size_;
+    std::size_t base_ = 0;
+    std::array<unsigned char, kBlock> padded_;
+};
+
+// 2. Quotes. A byte lies inside quotes when an odd number of quotes stand before it, or at it:
+// bit i of the prefix parity of the quotes' mask is the parity of its bits 0 to i. A quote that a
+// block leaves open turns the next block's parity over, so the scanner carries it from block to
+// block.
+class QuoteScanner {
+public:
+    // The bytes of the block that lie inside quotes, given where its quotes are.
+    std::uint64_t Quoted(std::uint64_t Quotes) {
+        const std::uint64_t quoted = PrefixParity(Quotes) ^ open_;
+        open_ = 0 - (quoted >> 63); // all ones when the block ends inside quotes
+        return quoted;
+    }
+
+private:
+    static std::uint64_t PrefixParity(std::uint64_t x) {
+        x ^= x << 1;
+        x ^= x << 2;
+        x ^= x << 4;
+        x ^= x << 8;
+        x ^= x << 16;
+        x ^= x << 32;
+        return x;
+    }
+
+    std::uint64_t open_ = 0;
+};
+
+// 3. Boundaries. The separators that count are the blanks and tabs outside quotes; a blank inside
+// quotes is text like any other byte. A word begins where text follows a separator and ends where
+// a separator follows text: at each bit where a byte's kind differs from the kind of the byte
+// before it. Beginnings and ends take turns, so one mask holds both. The start of the line acts
+// as a separator, and the scanner carries the kind of each block's last byte into the next.
+class BoundaryScanner {
+public:
+    // Where words begin or end in the block, given its separators that count.
+    std::uint64_t Boundaries(std::uint64_t Separators) {
+        const std::uint64_t boundaries = Separators ^ ((Separators << 1) | separatorBefore_);
+        separatorBefore_ = Separators >> 63;
+        return boundaries;
+    }
+
+private:
+    std::uint64_t separatorBefore_ = 1;
+};
+
+// 4. Words. The boundaries are visited in order, a beginning and then its end, and each end writes
+// the word between them. Quotes stay inside a word while it is built, so every word is one
+// unbroken stretch of the line. A word whose quotes are still open at the end of the line is
+// inside quotes up to the end of the padding, never ends, and is dropped with the rest of the line.
+class WordWriter {
+public:
+    WordWriter(std::string_view Line, ReusedList& Words) : line_(Line), words_(Words) {}
+
+    void Write(std::size_t Base, std::uint64_t Boundaries) {
+        for (; Boundaries != 0; Boundaries &= Boundaries - 1) {
+            const std::size_t at = Base + static_cast<std::size_t>(std::countr_zero(Boundaries));
+            if (inWord_)
+                Add(line_.substr(start_, at - start_), line_.size() - start_);
+            else
+                start_ = at;
+            inWord_ = !inWord_;
+        }
+    }
+
+private:
+    // A word that begins with a quote loses it, and its last character only when that is the
+    // closing quote; any other last character is typed text and stays. `Readable` is how many
+    // bytes of the line there are from the word's start.
+    void Add(std::string_view Word, std::size_t Readable) {
+        if (Word.front() == '"') {
+            Word.remove_prefix(1);
+            --Readable;
+            if (!Word.empty() && Word.back() == '"')
+                Word.remove_suffix(1);
+        }
+        words_.Add(Word, Readable);
+    }
+
+    std::string_view line_;
+    ReusedList& words_;
+    bool inWord_ = false;
+    std::size_t start_ = 0;
+};
+
 void Split(std::string_view Line, TStringList& Entries) {
     ReusedList words(Entries);
-    const auto* const data = reinterpret_cast<const unsigned char*>(Line.data());
-    const std::size_t size = Line.size();
-    std::uint64_t quoteOpen = 0;       // all ones while a quote opened earlier is still open
-    std::uint64_t separatorBefore = 1; // the start of the line acts as a separator
-    bool inWord = false;
-    std::size_t wordStart = 0;
-    // The last block is copied out and padded with text bytes, which never separate or quote. It
-    // is always shorter than a block: a line of whole blocks ends with an empty one.
-    std::array<unsigned char, kBlock> tail{};
-    for (std::size_t base = 0; base <= size; base += kBlock) {
-        const std::size_t length = std::min(kBlock, size - base);
-        const bool last = length < kBlock;
-        const unsigned char* block = data + base;
-        if (last) {
-            if (length != 0)
-                std::memcpy(tail.data(), block, length);
-            block = tail.data();
-        }
-        const BlockMasks masks = ReadBlock(block);
-        const std::uint64_t quoted = PrefixParity(masks.quotes) ^ quoteOpen;
-        quoteOpen = 0 - (quoted >> 63);
-        // A blank or tab inside quotes is text like any other byte.
-        const std::uint64_t separators = masks.separators & ~quoted;
-        // A word starts where a separator is followed by text and ends where text is followed by
-        // a separator; the two alternate, so one mask of the changes walks them in turn.
-        std::uint64_t changes = separators ^ ((separators << 1) | separatorBefore);
-        separatorBefore = separators >> 63;
-        if (last) {
-            changes &= (std::uint64_t{1} << length) - 1;
-            // The end of the line closes the last word like a blank would; a word whose quotes
-            // are still open is dropped, and with it the rest of the line. Making the end one more
-            // change keeps a single place that writes words.
-            const bool endsInWord = inWord != ((std::popcount(changes) & 1) != 0);
-            if (endsInWord && quoteOpen == 0)
-                changes |= std::uint64_t{1} << length;
-        }
-        for (; changes != 0; changes &= changes - 1) {
-            const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(changes));
-            if (inWord) {
-                AddWord(Line.substr(wordStart, at - wordStart), size - wordStart, words);
-            } else {
-                wordStart = at;
-            }
-            inWord = !inWord;
-        }
+    QuoteScanner quotes;
+    BoundaryScanner boundaries;
+    WordWriter writer(Line, words);
+    for (BlockIterator blocks(Line); blocks.More();) {
+        const std::size_t base = blocks.Base();
+        const BlockMasks masks = blocks.Next();
+        const std::uint64_t separators = masks.separators & ~quotes.Quoted(masks.quotes);
+        writer.Write(base, boundaries.Boundaries(separators));
     }
     words.Finish();
 }

@@ -11,14 +11,15 @@
 
 namespace watcher {
 
-// The watch lists as matching last prepared them, kept for the evaluations that follow.
-struct TVeltor::Prepared {
+// What evaluations keep for the ones that follow: the watch lists as matching last prepared them,
+// and the scratch buffers that each walk writes over.
+struct TVeltor::Kept {
     PreparedWatch params;
     PreparedWatch switches;
-    WalkRoom room;
+    WalkScratch scratch;
 };
 
-TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner), prepared_(std::make_unique<Prepared>()) {}
+TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner), kept_(std::make_unique<Kept>()) {}
 
 TVeltor::~TVeltor() = default;
 
@@ -71,13 +72,13 @@ void TVeltor::Evaluate() {
     const TParamMatch onParamMatch = OnParamMatch;
     const TSwitchMatch onSwitchMatch = OnSwitchMatch;
     if (onParamMatch)
-        prepared_->params.Prepare(ParamWatch);
+        kept_->params.Prepare(ParamWatch);
     if (onSwitchMatch)
-        prepared_->switches.Prepare(SwitchWatch);
+        kept_->switches.Prepare(SwitchWatch);
     if (onParamMatch)
-        MatchWatch(this, foundParams_, prepared_->params, prepared_->room, onParamMatch);
+        MatchWatch(this, foundParams_, kept_->params, kept_->scratch, onParamMatch);
     if (onSwitchMatch)
-        MatchWatch(this, foundSwitches_, prepared_->switches, prepared_->room, onSwitchMatch);
+        MatchWatch(this, foundSwitches_, kept_->switches, kept_->scratch, onSwitchMatch);
 }
 
 } // namespace watcher

@@ -17,6 +17,8 @@
 /// - A handler must not destroy the component that raised its event, nor start another evaluation
 ///   of it (that throws std::logic_error); an exception from a handler ends the evaluation there,
 ///   and the found lists keep what was classified.
+/// - A handler may read the found lists but never changes them: the running evaluation walks them
+///   as they are, and what it does when they change under it is undefined.
 /// - The program's own arguments are those the process received, whatever `main` does to `argv`,
 ///   when the library is linked to the program. A library that the program loads with `dlopen`
 ///   after `main` has started cannot know them: it reads `argv` as it stands when it is loaded,
@@ -52,9 +54,10 @@ public:
     /// The broken-up command line; entry 0 is the program itself and is never classified.
     TStringList ParamString;
 
-    /// The parameters found by the last evaluation, in entry order.
+    /// The parameters found by the last evaluation, in entry order. Read-only, handlers included.
     const TStringList& FoundParams() const;
     /// The switches found by the last evaluation, in entry order, without their `-` or `/`.
+    /// Read-only, handlers included.
     const TStringList& FoundSwitches() const;
 
     /// Sets `useProgramParams` to false, replaces `ParamString` with the entries of `Line` and
@@ -70,8 +73,8 @@ private:
     WATCHER_NO_EXPORT void Evaluate();
     WATCHER_NO_EXPORT void RefuseReentry() const;
 
-    struct Prepared;
-    std::unique_ptr<Prepared> prepared_;
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
     TStringList foundParams_;
     TStringList foundSwitches_;
     bool evaluating_ = false;
