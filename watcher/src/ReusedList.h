@@ -43,15 +43,6 @@ public:
         }
     }
 
-    // A whole string is copied by its own assignment, which the library makes quicker than any
-    // assignment from a view (`BM_SplitAndClassify`).
-    void Add(const std::string& Text) {
-        if (std::string* const text = Reusable(Text.size()))
-            *text = Text;
-        else
-            Put(Text);
-    }
-
     void Finish() {
         list_.resize(used_);
         if (TooRoomy(list_.capacity(), used_))
