@@ -140,12 +140,27 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
 void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
                            const ReportProcess& Report) {
     ProcessScan scan;
-    // What a scan finds started at its start time.
-    const auto report = [&](pid_t Pid, std::uint64_t StartTicks) {
-        Report(ReadProcess(Pid), FromBootTicks(StartTicks));
+    // What a scan finds started at its start time. A process that starts its program while it is
+    // read may show the arguments of the new program beside the name of the old: the next scan
+    // would then take it for a new program and report it twice. So it is read until the name
+    // read before its arguments is the name read after them, a few times at most.
+    const auto report = [&](pid_t Pid, std::uint64_t StartTicks, std::string_view Name) {
+        constexpr int kReads = 3;
+        std::string before(Name);
+        ProcessRead read = ReadProcess(Pid);
+        for (int reads = 1;
+             reads < kReads && read.problem == ProcessProblem::None && read.programName != before;
+             ++reads) {
+            before = read.programName;
+            read = ReadProcess(Pid);
+        }
+        Report(read, FromBootTicks(StartTicks));
+        return read.programName.empty() ? before : read.programName;
     };
     // The first scan finds the processes running now.
-    scan.Scan(settings_.runningFirst ? ProcessScan::OnNew(report) : [](pid_t, std::uint64_t) {});
+    scan.Scan(settings_.runningFirst
+                  ? ProcessScan::OnNew(report)
+                  : [](pid_t, std::uint64_t, std::string_view Name) { return std::string(Name); });
     fmt::print(stderr, "watch-line: following new processes by scanning them every {} ms{}\n",
                IntervalMs, Why);
     const Descriptor timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC), "timer");

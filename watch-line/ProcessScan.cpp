@@ -95,7 +95,7 @@ void ProcessScan::Scan(const OnNew& New) {
         process.kernelThread = IsKernelThread(stat.flags);
         // Read at once: a process found now may be gone by the end of the scan.
         if (!known && !process.kernelThread)
-            New(pid, stat.startTicks);
+            process.name = New(pid, stat.startTicks, stat.name);
     }
     std::erase_if(seen_, [&](const auto& Entry) {
         const Seen& process = Entry.second;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <unordered_map>
 
@@ -14,8 +15,11 @@
 
 class ProcessScan {
 public:
-    // Called for each new process with its ID and its start time in clock ticks since boot.
-    using OnNew = std::function<void(pid_t Pid, std::uint64_t StartTicks)>;
+    // Called for each new process with its ID, its start time in clock ticks since boot and its
+    // program's name as the scan read it. Returns the name of the program whose arguments it
+    // took, by which the scans that follow know the process.
+    using OnNew =
+        std::function<std::string(pid_t Pid, std::uint64_t StartTicks, std::string_view Name)>;
 
     // Throws std::system_error when the processes cannot be listed.
     ProcessScan();

@@ -166,6 +166,7 @@ ProcessRead ReadProcess(pid_t Pid) {
     if (readStat()) {
         process.parent = stat.parent;
         process.startTicks = stat.startTicks;
+        result.programName = stat.name;
     }
     text.clear();
     if (ReadProcessFile(Pid, "status", text))

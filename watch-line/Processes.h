@@ -65,6 +65,8 @@ struct ProcessRead {
     ProcessProblem problem = ProcessProblem::None;
     // What went wrong, in a few words, when something did.
     std::string why;
+    // The program's name as the kernel keeps it, read after the arguments; empty when unknown.
+    std::string programName;
 };
 
 // Reads the process's arguments first, then the rest, so that a process that ends soon after it
