@@ -279,9 +279,13 @@ TEST_P(WatchLineFollow, SignalsEndItWithGrepsExitStatus) {
             const Strings arguments = Follow({"-o", "--params", kTag, "--switches", ""});
             SKIP_WHERE_REFUSED();
             Following run(arguments);
+            // The child ends only after the follower: a child that ends may leave a process with
+            // its arguments behind for a moment (the leak checker's tracer, in the sanitized
+            // build), which a scan would report too.
+            std::optional<IdleChild> child;
             if (matching) {
-                IdleChild child({kTag});
-                ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid())));
+                child.emplace(Strings{kTag});
+                ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child->Pid())));
             }
             const ProcessResult ended = run.End(signal);
             EXPECT_EQ(ended.exitCode, matching ? 0 : 1) << strsignal(signal);
