@@ -20,7 +20,7 @@ constexpr std::size_t kSmall = 512;
 
 void Walk(const TStringList& Found, const TStringList& Watch, WalkScratch& Scratch, EventLog& Log) {
     PreparedWatch prepared;
-    prepared.Prepare(Watch);
+    prepared.Prepare(Watch, watcher::LocaleSeen().Now());
     watcher::MatchWatch(nullptr, Found, prepared, Scratch, Log.Handler('P'));
 }
 

@@ -86,7 +86,7 @@ TEST_P(HeadReading, FromTheTableAsCharacterByCharacter) {
     ASSERT_TRUE(locale.ok());
     for (const TStringList& names : kLists) {
         PreparedWatch watch;
-        watch.Prepare(names);
+        watch.Prepare(names, watcher::LocaleSeen().Now());
         HeadScratch scratch;
         scratch.SizeFor(watch);
         for (const std::string& item : Items(names)) {
@@ -104,7 +104,7 @@ TEST_P(HeadReading, ReachesAsFarAsTheRuleLooks) {
     ASSERT_TRUE(locale.ok());
     for (const TStringList& names : kLists) {
         PreparedWatch watch;
-        watch.Prepare(names);
+        watch.Prepare(names, watcher::LocaleSeen().Now());
         HeadScratch scratch;
         scratch.SizeFor(watch);
         for (const PreparedWatch::Name& name : watch.Names()) {

@@ -7,7 +7,7 @@
 inline void MatchOnce(const watcher::TStringList& Found, const watcher::TStringList& Watch,
                       const watcher::MatchEvent& Event) {
     watcher::PreparedWatch prepared;
-    prepared.Prepare(Watch);
+    prepared.Prepare(Watch, watcher::LocaleSeen().Now());
     watcher::WalkScratch scratch;
     watcher::MatchWatch(nullptr, Found, prepared, scratch, Event);
 }

@@ -223,6 +223,33 @@ TEST_F(LaterEvaluation, SeesALocaleSetBySetlocale) {
     EXPECT_EQ(Evaluate("p É=1"), (std::vector<Event>{{'P', false, "é", "1"}}));
 }
 
+// The locale is read once per evaluation for both lists; a list left unmatched while the locale
+// changed sees the change when it is matched again. A list kept prepared in the C locale would
+// miss the match in UTF-8.
+TEST_F(LaterEvaluation, SeesALocaleChangedWhileAListWasNotMatched) {
+    v.ParamWatch = {"é"};
+    v.SwitchWatch = {"é"};
+    const struct {
+        const char* locale;
+        bool params;
+        bool switches;
+        std::vector<Event> events;
+    } steps[] = {
+        {"C", true, true, {}},
+        {"C.UTF-8", false, true, {{'S', false, "é", ""}}},
+        {"C", false, true, {}},
+        {"C.UTF-8", true, false, {{'P', false, "é", "1"}}},
+        {"C.UTF-8", true, true, {{'P', false, "é", "1"}, {'S', false, "é", ""}}},
+    };
+    for (const auto& step : steps) {
+        ASSERT_NE(std::setlocale(LC_CTYPE, step.locale), nullptr) << step.locale;
+        v.OnParamMatch = step.params ? log.Handler('P') : nullptr;
+        v.OnSwitchMatch = step.switches ? log.Handler('S') : nullptr;
+        EXPECT_EQ(Evaluate("p É=1 -É"), step.events)
+            << step.locale << " params " << step.params << " switches " << step.switches;
+    }
+}
+
 TEST_F(LaterEvaluation, SeesALocaleSetForTheThreadByUselocale) {
     v.ParamWatch = {"é"};
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);

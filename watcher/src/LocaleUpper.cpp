@@ -22,7 +22,7 @@ const char* CurrentName() {
 
 } // namespace
 
-LocaleUpper::LocaleUpper() : name_(CurrentName()), singleByte_(MB_CUR_MAX == 1) {
+LocaleUpper::LocaleUpper() : singleByte_(MB_CUR_MAX == 1) {
     for (unsigned byte = 0; byte < byteUpper_.size(); ++byte) {
         const std::wint_t wide =
             IsWhole(static_cast<char>(byte)) ? std::btowc(static_cast<int>(byte)) : WEOF;
@@ -32,8 +32,16 @@ LocaleUpper::LocaleUpper() : name_(CurrentName()), singleByte_(MB_CUR_MAX == 1) 
     }
 }
 
-bool LocaleUpper::StillInForce() const {
-    return std::strcmp(CurrentName(), name_.c_str()) == 0;
+// The name's text is compared, not only the pointer the C library gives for it: the library frees
+// a locale's name when another takes its place, and a name allocated later may take the same
+// storage, so an equal pointer may well be a different locale.
+std::uint64_t LocaleSeen::Now() {
+    const char* const name = CurrentName();
+    if (number_ == 0 || std::strcmp(name, name_.c_str()) != 0) {
+        name_ = name;
+        ++number_;
+    }
+    return number_;
 }
 
 LocaleUpper::Character LocaleUpper::Decode(std::string_view Text) const {

@@ -19,9 +19,6 @@ public:
     // Reads the locale in force now.
     LocaleUpper();
 
-    // Whether the locale in force now is still the one this was made in.
-    bool StillInForce() const;
-
     struct Character {
         char32_t upper;
         std::size_t bytes;
@@ -63,10 +60,24 @@ private:
     Character Decode(std::string_view Text) const;
     std::size_t CountBytes(std::string_view Text, std::size_t Count) const;
 
-    std::string name_;
     bool singleByte_;
     std::array<char32_t, 256> byteUpper_{};
     std::array<char32_t, 256> wholeUpper_{};
+};
+
+// Numbers the locales that successive evaluations find in force, so that what was made in one
+// locale is known to still hold by comparing numbers. The locale is read once per evaluation,
+// before anything is prepared: reading it for each watch list took twice the C library's look-up
+// and comparison of its name (`BM_Execute_LINE/64`).
+class LocaleSeen {
+public:
+    // The number of the locale in force now: the same as the last call's while the locale's name
+    // is the same, else a new one. Never 0.
+    std::uint64_t Now();
+
+private:
+    std::string name_;
+    std::uint64_t number_ = 0;
 };
 
 } // namespace watcher

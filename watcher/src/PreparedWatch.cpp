@@ -56,17 +56,19 @@ bool SameBytes(const char* A, const char* B, std::size_t Bytes) {
 
 } // namespace
 
-void PreparedWatch::Prepare(const TStringList& Watch) {
-    if (!StillHolds(Watch))
-        *this = PreparedWatch(Watch);
+void PreparedWatch::Prepare(const TStringList& Watch, std::uint64_t Locale) {
+    if (StillHolds(Watch, Locale))
+        return;
+    *this = PreparedWatch(Watch);
+    localeNumber_ = Locale;
 }
 
 // Made on every evaluation, so it reads the names once, in a single pass over one copy of them,
 // and stops at the first difference. A name changed in place, at the same length, is a difference
 // like any other: every byte is compared. Each name is compared with its NUL, which a string
 // always has after its text, so that even the shortest take whole pieces.
-bool PreparedWatch::StillHolds(const TStringList& Watch) const {
-    if (!locale_ || Watch.size() != names_.size() || !locale_->StillInForce())
+bool PreparedWatch::StillHolds(const TStringList& Watch, std::uint64_t Locale) const {
+    if (localeNumber_ != Locale || Watch.size() != names_.size())
         return false;
     const char* given = given_.data();
     for (const std::string& name : Watch) {

@@ -37,9 +37,10 @@ public:
     // Holds no names, and no locale: the first `Prepare` prepares.
     PreparedWatch() = default;
 
-    // Makes `Watch` ready in the locale in force, unless the last preparation still holds. The
-    // names are copied, so a handler that changes the list changes nothing until the next call.
-    void Prepare(const TStringList& Watch);
+    // Makes `Watch` ready in the locale in force, unless the last preparation still holds.
+    // `Locale` is the locale's number (LocaleSeen). The names are copied, so a handler that changes
+    // the list changes nothing until the next call.
+    void Prepare(const TStringList& Watch, std::uint64_t Locale);
 
     const std::vector<Name>& Names() const { return names_; }
     const LocaleUpper& Locale() const { return *locale_; }
@@ -107,7 +108,7 @@ private:
     }
 
     explicit PreparedWatch(const TStringList& Watch);
-    bool StillHolds(const TStringList& Watch) const;
+    bool StillHolds(const TStringList& Watch, std::uint64_t Locale) const;
     void MeasureNames();
     void MarkPlaces();
     void BuildIndex();
@@ -121,6 +122,8 @@ private:
     }
 
     std::optional<LocaleUpper> locale_;
+    // The number of the locale `locale_` was read in; 0 before the first preparation.
+    std::uint64_t localeNumber_ = 0;
     std::vector<Name> names_;
     // The names as they were given, one after another, each after its length: the check that
     // they still hold reads them in one pass.

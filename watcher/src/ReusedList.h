@@ -20,26 +20,28 @@ public:
     explicit ReusedList(TStringList& List) : list_(List) {}
 
     // `Readable` is how many bytes may be read from `Text.data()`, where the caller knows of more
-    // than `Text.size()`.
-    void Add(std::string_view Text, std::size_t Readable = 0) {
-        std::string* const text = Reusable(Text.size());
-        if (!text) {
-            Put(std::string(Text));
+    // than `Text.size()`. Splitting and classifying add every word and item through here, so the
+    // common case, a text written over one already there, is inlined into them and the rest is
+    // left to a call: as one function, called, it took about a tenth of `BM_Execute_LINE/unix/64`.
+    [[gnu::always_inline]] void Add(std::string_view Text, std::size_t Readable = 0) {
+        if (used_ == list_.size() || TooRoomy(list_[used_].capacity(), Text.size())) [[unlikely]] {
+            Put(Text);
             return;
         }
+        std::string& text = list_[used_++];
         // Emptied and appended to rather than assigned: libstdc++'s assignment from a view takes
         // the general path of `replace`, which made splitting about 15 % slower
         // (`BM_SplitLine`, `BM_SplitAndClassify`).
-        text->clear();
+        text.clear();
         // Most texts are short. Where enough bytes can be read, a short one is copied as a piece
         // of fixed size, which every string holds without allocating, and cut back to its length:
         // a few moves instead of a call to memcpy, which made splitting a fifth to a quarter
         // slower (`BM_SplitLine`).
         if (Text.size() <= kPiece && Readable >= kPiece) {
-            text->append(Text.data(), kPiece);
-            text->resize(Text.size());
+            text.append(Text.data(), kPiece);
+            text.resize(Text.size());
         } else {
-            text->append(Text);
+            text.append(Text);
         }
     }
 
@@ -54,20 +56,14 @@ private:
     // other C++ libraries.
     static constexpr std::size_t kPiece = 15;
 
-    // The next text, taken to be written over, when there is one whose capacity suits `Size`.
-    std::string* Reusable(std::size_t Size) {
-        if (used_ == list_.size() || TooRoomy(list_[used_].capacity(), Size))
-            return nullptr;
-        return &list_[used_++];
-    }
-
     // Puts `Text` in the next place with a buffer of its own: assigning a short text over a roomy
     // one would keep the old capacity.
-    void Put(std::string Text) {
+    [[gnu::noinline]] void Put(std::string_view Text) {
+        std::string text(Text);
         if (used_ < list_.size())
-            list_[used_].swap(Text);
+            list_[used_].swap(text);
         else
-            list_.push_back(std::move(Text));
+            list_.push_back(std::move(text));
         ++used_;
     }
 

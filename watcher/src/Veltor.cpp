@@ -7,6 +7,7 @@
 #include "ProgramArguments.h"
 #include "SplitLine.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace watcher {
@@ -16,6 +17,7 @@ namespace watcher {
 struct TVeltor::Kept {
     PreparedWatch params;
     PreparedWatch switches;
+    LocaleSeen locale;
     WalkScratch scratch;
 };
 
@@ -71,10 +73,13 @@ void TVeltor::Evaluate() {
     // before the first handler can touch them.
     const TParamMatch onParamMatch = OnParamMatch;
     const TSwitchMatch onSwitchMatch = OnSwitchMatch;
-    if (onParamMatch)
-        kept_->params.Prepare(ParamWatch);
-    if (onSwitchMatch)
-        kept_->switches.Prepare(SwitchWatch);
+    if (onParamMatch || onSwitchMatch) {
+        const std::uint64_t locale = kept_->locale.Now();
+        if (onParamMatch)
+            kept_->params.Prepare(ParamWatch, locale);
+        if (onSwitchMatch)
+            kept_->switches.Prepare(SwitchWatch, locale);
+    }
     if (onParamMatch)
         MatchWatch(this, foundParams_, kept_->params, kept_->scratch, onParamMatch);
     if (onSwitchMatch)
