@@ -81,14 +81,22 @@ std::vector<std::string> Items(const TStringList& Names) {
 
 class HeadReading : public testing::TestWithParam<const char*> {};
 
+// A list prepared in the locale in force, with scratch buffers sized for it.
+struct Prepared {
+    explicit Prepared(const TStringList& Names) {
+        watch.Prepare(Names, watcher::LocaleSeen().Now());
+        scratch.SizeFor(watch);
+    }
+    PreparedWatch watch;
+    HeadScratch scratch;
+};
+
 TEST_P(HeadReading, FromTheTableAsCharacterByCharacter) {
     const LocaleScope locale(GetParam());
     ASSERT_TRUE(locale.ok());
     for (const TStringList& names : kLists) {
-        PreparedWatch watch;
-        watch.Prepare(names, watcher::LocaleSeen().Now());
-        HeadScratch scratch;
-        scratch.SizeFor(watch);
+        Prepared prepared(names);
+        auto& [watch, scratch] = prepared;
         for (const std::string& item : Items(names)) {
             const Head fast = Copy(ItemHead(item, watch, scratch));
             const Head plain = Copy(ItemHead::Plain(item, watch, scratch));
@@ -103,10 +111,8 @@ TEST_P(HeadReading, ReachesAsFarAsTheRuleLooks) {
     const LocaleScope locale(GetParam());
     ASSERT_TRUE(locale.ok());
     for (const TStringList& names : kLists) {
-        PreparedWatch watch;
-        watch.Prepare(names, watcher::LocaleSeen().Now());
-        HeadScratch scratch;
-        scratch.SizeFor(watch);
+        Prepared prepared(names);
+        auto& [watch, scratch] = prepared;
         for (const PreparedWatch::Name& name : watch.Names()) {
             for (const std::string& item : {name.text, name.text + "=x", name.text + ":yz"}) {
                 const ItemHead head(item, watch, scratch);
