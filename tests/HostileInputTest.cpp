@@ -298,7 +298,7 @@ TEST(HostileUse, LineThatIsAViewOfTheComponentsOwnLists) {
     EXPECT_EQ(log.events, (std::vector<Event>{{'P', true, "b", ""}}));
 }
 
-TEST(HostileUse, HandlerThatGrowsTheListsDoesNotMakeTheWalkLonger) {
+TEST(HostileUse, HandlerThatGrowsTheWatchListDoesNotMakeTheWalkLonger) {
     TVeltor v;
     v.ParamWatch = {"a"};
     int calls = 0;

@@ -148,15 +148,6 @@ protected:
     if (!skipped_.empty())                                                                         \
     GTEST_SKIP() << skipped_
 
-std::string TimeOfDay(std::chrono::system_clock::time_point Time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(Time);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    return text;
-}
-
 TEST_P(WatchLineFollow, ReportsEachNewProcessFieldByField) {
     const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
     SKIP_WHERE_REFUSED();
@@ -176,16 +167,7 @@ TEST_P(WatchLineFollow, ReportsEachNewProcessFieldByField) {
 
     const json record = RecordOf(Records(ended.out), pid);
     ASSERT_FALSE(record.is_null()) << ended.out;
-    EXPECT_EQ(record["ppid"], getpid());
-    EXPECT_EQ(record["uid"], getuid());
-    EXPECT_EQ(record["user"], getpwuid(getuid())->pw_name);
-    EXPECT_EQ(record["exe"], kIdleChild.string());
-    const std::string time = record["time"];
-    EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
-        << time;
-    // A scan gives the start of the process, in ticks of a hundredth of a second.
-    EXPECT_GE(time, TimeOfDay(before - 1s)) << time;
-    EXPECT_LE(time.substr(0, 19), TimeOfDay(after)) << time;
+    ExpectProcessFields(record, before, after);
     EXPECT_EQ(record["entries"],
               json({kIdleChild.string(), "\"" + kTag + "=one two\"", "\"tab\there\"", "\"\"",
                     "\"\"quoted\"\"", "\"say \"hi\"\"", "bad\xef\xbf\xbd\xef\xbf\xbd", "-x"}));
@@ -320,10 +302,12 @@ TEST_P(WatchLineFollow, NeverReportsItself) {
     Following run(arguments);
     IdleChild started({"--follow"});
     ASSERT_TRUE(run.AwaitOutput("\"pid\":" + std::to_string(started.Pid()) + ","));
+    const pid_t self = run.Pid();
+    ASSERT_GT(self, 0);
     const ProcessResult ended = run.End(SIGTERM);
     const json records = Records(ended.out);
     EXPECT_FALSE(RecordOf(records, running.Pid()).is_null()) << "running first";
-    EXPECT_TRUE(RecordOf(records, run.Pid()).is_null());
+    EXPECT_TRUE(RecordOf(records, self).is_null());
 }
 
 INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Events, Way::Scanning),

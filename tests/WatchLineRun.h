@@ -9,12 +9,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <pwd.h>
 
 using nlohmann::json;
 using Strings = std::vector<std::string>;
@@ -104,6 +109,32 @@ inline std::string MatchFields(const std::string& Out) {
         cut += line.substr(0, end) + "\n";
     }
     return cut;
+}
+
+// `Time` as a report gives it, in UTC to the second.
+inline std::string TimeOfDay(std::chrono::system_clock::time_point Time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(Time);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    return text;
+}
+
+// What a report tells of a process this test started between `Before` and `After`: who started
+// it, as whom, what it runs, and when it started its program, in UTC to the millisecond. A start
+// time from /proc counts in hundredths of a second, so it may lie up to a second before `Before`.
+inline void ExpectProcessFields(const json& Record, std::chrono::system_clock::time_point Before,
+                                std::chrono::system_clock::time_point After) {
+    EXPECT_EQ(Record["ppid"], getpid());
+    EXPECT_EQ(Record["uid"], getuid());
+    EXPECT_EQ(Record["user"], getpwuid(getuid())->pw_name);
+    EXPECT_EQ(Record["exe"], kIdleChild.string());
+    const std::string time = Record["time"];
+    EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
+        << time;
+    EXPECT_GE(time, TimeOfDay(Before - std::chrono::seconds(1))) << time;
+    EXPECT_LE(time.substr(0, 19), TimeOfDay(After)) << time;
 }
 
 inline json RecordOf(const json& Records, pid_t Pid) {

@@ -4,7 +4,6 @@
 
 #include <watcher/Version.h>
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
@@ -348,9 +347,11 @@ TEST(WatchLineOutput, AReaderThatLeavesEndsItQuietly) {
 }
 
 TEST(WatchLineProcesses, ArgumentsAreSeenAsTheProgramSeesItsOwn) {
+    const auto before = std::chrono::system_clock::now();
     IdleChild child(kArguments);
     ASSERT_GT(child.Pid(), 0);
     const json records = RunJson({"--pid", std::to_string(child.Pid())});
+    const auto after = std::chrono::system_clock::now();
     ASSERT_EQ(records.size(), 1u);
     const json& record = records[0];
     EXPECT_EQ(record["pid"], child.Pid());
@@ -358,16 +359,7 @@ TEST(WatchLineProcesses, ArgumentsAreSeenAsTheProgramSeesItsOwn) {
     EXPECT_EQ(record["params"], json(Strings(kArguments.begin(), kArguments.end() - 1)));
     EXPECT_EQ(record["switches"], json({"Src:x y"}));
     EXPECT_EQ(record["paramWatch"][0], Rows({{"Mode", "True", "a b"}})[0]);
-    // who started it, as whom, what it runs and since when
-    EXPECT_EQ(record["ppid"], getpid());
-    EXPECT_EQ(record["uid"], getuid());
-    EXPECT_EQ(record["user"], getpwuid(getuid())->pw_name);
-    EXPECT_EQ(record["exe"], kIdleChild.string());
-    const std::string time = record["time"];
-    const auto ago = std::chrono::system_clock::now() - std::chrono::seconds(30);
-    EXPECT_GT(time, fmt::format("{:%FT%T}", std::chrono::floor<std::chrono::seconds>(ago)));
-    EXPECT_EQ(time.size(), std::string_view("2026-12-25T21:52:42.123Z").size()) << time;
-    EXPECT_EQ(time.back(), 'Z');
+    ExpectProcessFields(record, before, after);
 }
 
 TEST(WatchLineProcesses, AnotherUsersProcessIsReadWithoutItsExecutable) {

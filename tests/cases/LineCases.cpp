@@ -110,6 +110,17 @@ std::vector<LineCase> SampleLines() {
          {{'S', true, "Src", "2"}},
          "C",
          false},
+        {"OnlyParamEventAssigned",
+         "p Mode=1 -Src:2",
+         params,
+         switches,
+         {"p", "Mode=1", "-Src:2"},
+         {"Mode=1"},
+         {"Src:2"},
+         {Exact("Mode", "1")},
+         "C",
+         true,
+         false},
         {"NothingWatched", "p Mode -Src", {}, {}, {"p", "Mode", "-Src"}, {"Mode"}, {"Src"}, {}},
     };
 }
