@@ -339,4 +339,17 @@ TEST(WatchLineFollowFallback, ScansAndSaysWhyWhereTheKernelRefusesItsEvents) {
     EXPECT_EQ(ended.err.find("lost"), std::string::npos) << ended.err;
 }
 
+// Each process's stat file is kept open from scan to scan; with few descriptors allowed, those
+// past the limit are read by their path, and a new process is still reported.
+TEST(WatchLineFollowScanning, ReportsNewProcessesWithFewDescriptors) {
+    Following run({"-c", "ulimit -n 70 && exec \"$0\" \"$@\"", kWatchLine.string(), "--follow",
+                   "--interval", "20", "-o", "--params", kTag, "--switches", ""},
+                  "/bin/sh");
+    IdleChild child({kTag + "=1"});
+    ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid()) + "\t"));
+    const ProcessResult ended = run.End(SIGTERM);
+    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_NE(ended.err.find(", 0 could not be read"), std::string::npos) << ended.err;
+}
+
 } // namespace

@@ -88,7 +88,9 @@ ProcessEvents::ProcessEvents() : tag_(static_cast<std::uint32_t>(getpid())) {
             throw EventsRefused{
                 std::string("the kernel's process events need root or CAP_NET_ADMIN (") +
                 std::strerror(errno) + ")"};
-        Send(PROC_CN_MCAST_LISTEN);
+        if (!Send(PROC_CN_MCAST_LISTEN))
+            throw EventsRefused{std::string("asking the kernel for its process events (") +
+                                std::strerror(errno) + ")"};
         AwaitAnswer();
     } catch (...) {
         close(fd_);
@@ -102,7 +104,7 @@ ProcessEvents::~ProcessEvents() {
     close(fd_);
 }
 
-void ProcessEvents::Send(int Operation) {
+bool ProcessEvents::Send(int Operation) {
     alignas(nlmsghdr) std::array<char, NLMSG_SPACE(sizeof(cn_msg) + sizeof(int))> message{};
     nlmsghdr header{};
     header.nlmsg_len = NLMSG_LENGTH(sizeof(cn_msg) + sizeof Operation);
@@ -116,13 +118,14 @@ void ProcessEvents::Send(int Operation) {
     std::memcpy(message.data() + kEventAt, &Operation, sizeof Operation);
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    sendto(fd_, message.data(), header.nlmsg_len, 0, reinterpret_cast<const sockaddr*>(&kernel),
-           sizeof kernel);
+    return sendto(fd_, message.data(), header.nlmsg_len, 0,
+                  reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) >= 0;
 }
 
 // The kernel answers a subscription to all listeners, with the acknowledgement number it was sent
 // plus one and an error number, which is not 0 where it refuses (outside the first PID
-// namespace).
+// namespace). No answer within a second means no events will come either: a kernel built without
+// them has the connector but nothing behind it.
 void ProcessEvents::AwaitAnswer() {
     constexpr int kPatienceMs = 1000;
     int error = 0;
@@ -138,6 +141,8 @@ void ProcessEvents::AwaitAnswer() {
     while (!answered && poll(&wait, 1, kPatienceMs) > 0)
         while (!answered && ReadOne(keep, answer)) {
         }
+    if (!answered)
+        throw EventsRefused{"the kernel did not answer a request for its process events"};
     if (error != 0)
         throw EventsRefused{std::string("the kernel refused its process events (") +
                             std::strerror(error) + ")"};

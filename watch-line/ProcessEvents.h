@@ -43,7 +43,8 @@ private:
     // Reads one message; false when none waits.
     bool ReadOne(const std::function<void(const Exec&)>& Exec,
                  const std::function<void(std::uint32_t Ack, int Error)>& Answer);
-    void Send(int Operation);
+    // False with errno set when the message could not be sent.
+    bool Send(int Operation);
     void AwaitAnswer();
 
     int fd_ = -1;

@@ -19,10 +19,17 @@ ProcessScan::ProcessScan() : proc_(opendir("/proc")), self_(getpid()) {
         throw std::system_error(errno, std::generic_category(), "/proc");
     // A stat file kept open is read again in half the time of opening it anew, most of it the
     // kernel's lookup of the path (bench/watch-line/follow.py): one descriptor per process.
+    // Beyond the limit, a few descriptors stay free for reading each new process's files.
     rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        if (files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &files);
+            getrlimit(RLIMIT_NOFILE, &files);
+        }
+        if (files.rlim_cur != RLIM_INFINITY)
+            keepable_ =
+                files.rlim_cur > kSpare ? static_cast<std::size_t>(files.rlim_cur) - kSpare : 0;
     }
 }
 
@@ -33,27 +40,33 @@ ProcessScan::~ProcessScan() {
 }
 
 void ProcessScan::Forget(Seen& Process) {
-    if (Process.stat >= 0)
-        close(Process.stat);
+    CloseKept(Process.stat);
     Process.stat = -1;
+}
+
+void ProcessScan::CloseKept(int Fd) {
+    if (Fd >= 0) {
+        close(Fd);
+        --kept_;
+    }
 }
 
 bool ProcessScan::ReadStat(const char* Pid, int& Fd) {
     if (Fd < 0) {
         std::array<char, 32> path{};
         fmt::format_to_n(path.data(), path.size() - 1, "{}/stat", Pid);
-        Fd = openat(dirfd(proc_), path.data(), O_RDONLY | O_CLOEXEC);
-        // Out of descriptors, the file is read by its path at each scan.
-        if (Fd < 0 && errno == EMFILE) {
-            const int once = openat(dirfd(proc_), path.data(), O_RDONLY | O_CLOEXEC);
-            const ssize_t got = once < 0 ? -1 : pread(once, stat_.data(), stat_.size(), 0);
-            if (once >= 0)
-                close(once);
+        const int opened = openat(dirfd(proc_), path.data(), O_RDONLY | O_CLOEXEC);
+        if (opened < 0)
+            return false;
+        // With as many kept as may be, the file is read by its path at each scan.
+        if (kept_ >= keepable_) {
+            const ssize_t got = pread(opened, stat_.data(), stat_.size(), 0);
+            close(opened);
             statSize_ = got > 0 ? static_cast<std::size_t>(got) : 0;
             return got > 0;
         }
-        if (Fd < 0)
-            return false;
+        Fd = opened;
+        ++kept_;
     }
     // The file of a process that has ended reads as nothing, also when its ID has been reused.
     const ssize_t got = pread(Fd, stat_.data(), stat_.size(), 0);
@@ -98,11 +111,9 @@ void ProcessScan::Scan(const OnNew& New) {
             process.name = New(pid, stat.startTicks, stat.name);
     }
     std::erase_if(seen_, [&](const auto& Entry) {
-        const Seen& process = Entry.second;
-        if (process.scan == scans_)
+        if (Entry.second.scan == scans_)
             return false;
-        if (process.stat >= 0)
-            close(process.stat);
+        CloseKept(Entry.second.stat);
         return true;
     });
 }

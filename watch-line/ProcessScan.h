@@ -50,9 +50,15 @@ private:
     // and keeping it in `Fd` where it may; false when the process has gone.
     bool ReadStat(const char* Pid, int& Fd);
     void Forget(Seen& Process);
+    // Closes a kept stat file, if `Fd` is one.
+    void CloseKept(int Fd);
 
     DIR* proc_;
     pid_t self_;
+    // The stat files kept open, and how many may be: the limit of descriptors less `kSpare`.
+    static constexpr std::size_t kSpare = 64;
+    std::size_t kept_ = 0;
+    std::size_t keepable_ = SIZE_MAX;
     // What the scans found, no more than is running: each scan forgets what it did not find.
     std::unordered_map<pid_t, Seen> seen_;
     std::uint64_t scans_ = 0;
