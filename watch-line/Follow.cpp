@@ -57,13 +57,6 @@ int SignalsAsDescriptor() {
     return signalfd(-1, &ending, SFD_CLOEXEC);
 }
 
-std::uint64_t MonotonicNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000 +
-           static_cast<std::uint64_t>(now.tv_nsec);
-}
-
 // Waits on `Source` besides the signals and the output: true when `Source` is readable, false
 // when the loop is to end. Standard output is watched for nothing but its errors: a pipe whose
 // reader has gone shows one, and a terminal or socket that has closed a hang-up.

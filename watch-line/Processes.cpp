@@ -20,15 +20,13 @@ std::string ProcessFile(pid_t Pid, const char* Name) {
     return "/proc/" + std::to_string(Pid) + "/" + Name;
 }
 
-std::string Problem(int Error) {
-    // The process files of a process that has gone are gone with it.
-    if (Error == ENOENT || Error == ESRCH)
-        return "no such process";
-    return std::strerror(Error);
-}
-
+// The process files of a process that has gone are gone with it.
 bool Gone(int Error) {
     return Error == ENOENT || Error == ESRCH;
+}
+
+std::string Problem(int Error) {
+    return Gone(Error) ? "no such process" : std::strerror(Error);
 }
 
 // The whole of one of the process's files; false with errno set on failure.

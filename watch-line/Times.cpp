@@ -24,6 +24,10 @@ WallTime FromClock(clockid_t Clock, std::int64_t Moment) {
 
 } // namespace
 
+std::uint64_t MonotonicNow() {
+    return static_cast<std::uint64_t>(Now(CLOCK_MONOTONIC));
+}
+
 WallTime FromMonotonic(std::uint64_t Nanoseconds) {
     return FromClock(CLOCK_MONOTONIC, static_cast<std::int64_t>(Nanoseconds));
 }

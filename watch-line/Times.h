@@ -12,6 +12,9 @@ using WallTime = std::chrono::time_point<std::chrono::system_clock, std::chrono:
 // A moment of the monotonic clock, in nanoseconds, as the kernel's process events stamp them.
 WallTime FromMonotonic(std::uint64_t Nanoseconds);
 
+// The monotonic clock now, in nanoseconds, to set beside the moments of process events.
+std::uint64_t MonotonicNow();
+
 // A moment in clock ticks since boot, as a process's start time is kept.
 WallTime FromBootTicks(std::uint64_t Ticks);
 
