@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Options.h"
 
-#include "Watch.h"
 #include "WindowWatchLists.h"
+#include "report/Watch.h"
 
 #include <watcher/Version.h>
 

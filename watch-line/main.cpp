@@ -2,17 +2,17 @@
 // watch-line: shows in a terminal what the demonstration window shows for a command line, for
 // command lines given as arguments, read from files, taken from running processes, or from
 // processes as they start.
-#include "Follow.h"
-#include "Formats.h"
-#include "LineReader.h"
 #include "Options.h"
-#include "Output.h"
-#include "Processes.h"
-#include "Text.h"
-#include "Times.h"
-#include "UserNames.h"
 #include "Utf8Characters.h"
-#include "Watch.h"
+#include "report/Formats.h"
+#include "report/Output.h"
+#include "report/Text.h"
+#include "report/Watch.h"
+#include "sources/Follow.h"
+#include "sources/LineReader.h"
+#include "sources/Processes.h"
+#include "sources/Times.h"
+#include "sources/UserNames.h"
 
 #include <fmt/format.h>
 

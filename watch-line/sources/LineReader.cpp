@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LineReader.h"
+#include "sources/LineReader.h"
 
 #include <cerrno>
 #include <cstring>

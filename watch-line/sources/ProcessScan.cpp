@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ProcessScan.h"
+#include "sources/ProcessScan.h"
 
-#include "Processes.h"
+#include "sources/Processes.h"
 
 #include <fmt/format.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "UserNames.h"
+#include "sources/UserNames.h"
 
 #include <cerrno>
 #include <vector>

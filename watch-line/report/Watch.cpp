@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Watch.h"
+#include "report/Watch.h"
 
 #include <watcher/Arguments.h>
 

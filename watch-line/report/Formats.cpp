@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Formats.h"
+#include "report/Formats.h"
 
-#include "Text.h"
+#include "report/Text.h"
 
 #include <fmt/compile.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Redaction.h"
+#include "report/Redaction.h"
 
 #include <watcher/Veltor.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Redaction.h"
+#include "report/Redaction.h"
 
-#include "Watch.h"
+#include "report/Watch.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ProcessEvents.h"
+#include "sources/ProcessEvents.h"
 
 #include <array>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Times.h"
+#include "sources/Times.h"
 
 #include <fmt/format.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Output.h"
+#include "report/Output.h"
 
 #include <cerrno>
 

@@ -4,8 +4,8 @@
 // The three ways to print what a command line held: a table for people, JSON records and match
 // lines for scripts. Each writes one command line's record as soon as it has been evaluated.
 
-#include "Output.h"
-#include "Watch.h"
+#include "report/Output.h"
+#include "report/Watch.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Text.h"
+#include "report/Text.h"
 
 #include <fmt/compile.h>
 

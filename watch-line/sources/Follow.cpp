@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "Follow.h"
+#include "sources/Follow.h"
 
-#include "ProcessEvents.h"
-#include "ProcessScan.h"
-#include "Processes.h"
+#include "sources/ProcessEvents.h"
+#include "sources/ProcessScan.h"
+#include "sources/Processes.h"
 
 #include <fmt/format.h>
 

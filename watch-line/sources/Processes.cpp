@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Processes.h"
+#include "sources/Processes.h"
 
 #include <watcher/Arguments.h>
 

@@ -4,9 +4,9 @@
 // Follows processes as they start, in one loop that waits for the kernel's process events, or for
 // the time of the next scan, and for the signals that end it.
 
-#include "ProcessEvents.h"
-#include "Processes.h"
-#include "Times.h"
+#include "sources/ProcessEvents.h"
+#include "sources/Processes.h"
+#include "sources/Times.h"
 
 #include <cstdint>
 #include <functional>
