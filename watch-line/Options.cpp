@@ -2,6 +2,8 @@
 #include "Options.h"
 
 #include "WindowWatchLists.h"
+#include "report/Journal.h"
+#include "report/Text.h"
 #include "report/Watch.h"
 
 #include <watcher/Version.h>
@@ -58,6 +60,20 @@ Number NumberOf(const std::string& Option, const std::string& Value, Number Leas
     return number;
 }
 
+// A number of bytes, with K, M or G after it for so many KiB, MiB or GiB.
+std::size_t BytesOf(const std::string& Option, std::string Value) {
+    std::size_t unit = 1;
+    if (!Value.empty()) {
+        const std::string_view units = "KMG";
+        if (const std::size_t at = units.find(Value.back()); at != std::string_view::npos) {
+            unit = std::size_t{1} << (10 * (at + 1));
+            Value.pop_back();
+        }
+    }
+    const auto most = std::numeric_limits<std::size_t>::max() / 2 / unit;
+    return unit * NumberOf<std::size_t>(Option, Value, 1, most, "a number of bytes");
+}
+
 pid_t PidOf(const std::string& Value) {
     return NumberOf<pid_t>("--pid", Value, 1, std::numeric_limits<pid_t>::max(), "a process ID");
 }
@@ -112,13 +128,19 @@ Output:
               name of its list matched) and Reference
   --json      one JSON object per command line, for scripts
   --matches   one line per match, its fields set apart by tabs: where, param or switch, the
-              watched name, exact or ignore-case, the Reference
+              watched name, exact or ignore-case, the Reference; for a process its parent,
+              user ID and name, executable, time and container ID
   -c          the number of command lines that matched; per source with several
-A text with a control character, a bidirectional control or a byte that is not UTF-8, or that
-begins with a double quote, is shown in double quotes with escapes.
+  --journal   one systemd journal entry per watched name matched, with WATCH_LINE_ fields
+              and the JSON object in WATCH_LINE_JSON; the messages become entries too
+A text with a control character, a bidirectional control, an invisible character (zero-width,
+soft hyphen, tags, byte order mark) or a byte that is not UTF-8, or that begins with a double
+quote, is shown in double quotes with escapes; JSON writes them as \uXXXX, and messages on
+standard error escape them too. A command line longer than --max-line (8M unless given) is
+skipped, said on standard error, and makes the exit status 2.
 
-Exit status: 0 when a watched name matched, 1 when none did, 2 on a usage error or trouble
-reading or writing; with -q, 0 at the first match.
+Exit status: 0 when a watched name matched, 1 when none did, 2 on a usage error, trouble
+reading or writing, or a command line skipped as too long; with -q, 0 at the first match.
 
 Examples:
   watch-line 'prog Mode=Quest -Src:A.pas'
@@ -162,6 +184,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     std::vector<std::string> pids;
     std::string interval;
     std::string maxCount;
+    std::string maxLine;
     bool json = false;
     bool matches = false;
     auto* lineOption =
@@ -190,10 +213,19 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     auto* matchesFlag =
         app.add_flag("-o,--matches", matches, "print only the matches, one per line")
             ->excludes(jsonFlag);
-    app.add_flag("-c,--count", options.count, "print only the number of command lines that matched")
-        ->excludes(jsonFlag, matchesFlag);
-    app.add_flag("-q,--quiet", options.quiet,
-                 "print nothing, and exit with 0 at the first command line that matched");
+    auto* countFlag = app.add_flag("-c,--count", options.count,
+                                   "print only the number of command lines that matched")
+                          ->excludes(jsonFlag, matchesFlag);
+    auto* quietFlag =
+        app.add_flag("-q,--quiet", options.quiet,
+                     "print nothing, and exit with 0 at the first command line that matched");
+    app.add_flag("--journal", options.journal,
+                 "write each report, and every message, to the systemd journal")
+        ->excludes(jsonFlag, matchesFlag, countFlag, quietFlag);
+    auto* maxLineOption =
+        app.add_option("--max-line", maxLine,
+                       "skip command lines longer than BYTES (K, M, G after it: KiB, MiB, GiB)")
+            ->type_name("BYTES");
     auto* maxCountOption =
         app.add_option("-m,--max-count", maxCount, "stop after N command lines that matched")
             ->type_name("N");
@@ -228,6 +260,10 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         if (intervalOption->count() > 0)
             options.intervalMs = NumberOf<unsigned>("--interval", interval, 1, 3'600'000,
                                                     "a number of milliseconds from 1 to 3600000");
+        if (maxLineOption->count() > 0)
+            options.maxLineBytes = BytesOf("--max-line", maxLine);
+        if (options.journal && !JournalBuiltIn())
+            throw CLI::ValidationError("--journal", "this watch-line was built without libsystemd");
         if (maxCountOption->count() > 0)
             options.maxCount = NumberOf<std::uint64_t>(
                 "--max-count", maxCount, 0, std::numeric_limits<std::uint64_t>::max(), "a count");
@@ -239,7 +275,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         return {{},
                 {},
                 fmt::format("watch-line: {}\nTry 'watch-line --help' for more information.\n",
-                            error.what()),
+                            Defused(error.what())),
                 2};
     }
     options.format = json ? Format::Json : matches ? Format::Matches : Format::Table;

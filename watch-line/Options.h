@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "sources/LineBound.h"
+
 #include <watcher/Types.h>
 
 #include <cstdint>
@@ -35,6 +37,10 @@ struct Options {
     watcher::TStringList switchWatch;
     // Watched names whose References are never shown.
     watcher::TStringList redact;
+    // Each report an entry of the systemd journal, and the program's messages too.
+    bool journal = false;
+    // A command line longer than this is skipped, and said so.
+    std::size_t maxLineBytes = kDefaultMaxLineBytes;
 
     // Standard input is read when nothing else is to be evaluated.
     bool ReadsStandardInput() const {

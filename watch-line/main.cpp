@@ -2,9 +2,11 @@
 // watch-line: shows in a terminal what the demonstration window shows for a command line, for
 // command lines given as arguments, read from files, taken from running processes, or from
 // processes as they start.
+#include "Messages.h"
 #include "Options.h"
 #include "Utf8Characters.h"
 #include "report/Formats.h"
+#include "report/JournalFormat.h"
 #include "report/Output.h"
 #include "report/Text.h"
 #include "report/Watch.h"
@@ -62,7 +64,8 @@ private:
     struct Enough {};
 
     static bool PrintsMatches(const Options& Options) {
-        return Options.format == Format::Matches && !Options.quiet && !Options.count;
+        return Options.format == Format::Matches && !Options.quiet && !Options.count &&
+               !Options.journal;
     }
 
     // Runs `Write`; false after a write error, which is reported, except that a reader that has
@@ -105,7 +108,7 @@ private:
         if (!options_.pids.empty() || options_.allProcesses || options_.follow)
             tallies_.push_back({"pid", 0});
         for (const pid_t pid : options_.pids)
-            Report(ReadProcess(pid), true, {});
+            Report(ReadProcess(pid, options_.maxLineBytes), true, {});
         if (options_.follow)
             FollowProcesses();
         else if (options_.allProcesses)
@@ -122,7 +125,10 @@ private:
         }
         if (options_.follow && !matched)
             return;
-        if (!options_.quiet && !options_.count) {
+        if (options_.journal) {
+            if (matched)
+                journal_.Write(where_, Line, watch_);
+        } else if (!options_.quiet && !options_.count) {
             if (options_.format == Format::Table)
                 table_.Write(where_, Line, watch_, out_);
             else if (options_.format == Format::Json)
@@ -134,15 +140,23 @@ private:
             out_.Flush();
     }
 
+    // `What` is the program's words, or outside text as `Visible` shows it.
     void Complain(std::string_view What, std::string_view Why) {
-        fmt::print(stderr, "watch-line: {}: {}\n", What, Why);
+        Say(MessageKind::Problem, fmt::format("{}: {}", What, Why));
         trouble_ = true;
+    }
+
+    // A command line skipped for its length: said, counted, and trouble for the exit status.
+    void TooLong(std::string_view Where, std::uint64_t Bytes) {
+        ++figures_.tooLong;
+        Complain(Where, fmt::format("a command line of {} bytes, longer than the {} of --max-line, "
+                                    "skipped",
+                                    Bytes, options_.maxLineBytes));
     }
 
     void ReadFile(const std::string& Name) {
         const bool standardInput = Name == "-";
-        const std::string_view shownName =
-            standardInput ? "standard input" : std::string_view(Name);
+        const std::string shownName = standardInput ? "standard input" : Visible(Name);
         tallies_.push_back({Visible(Name), 0});
         const int fd = standardInput ? STDIN_FILENO : open(Name.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
@@ -150,7 +164,11 @@ private:
             return;
         }
         // What is done goes out before the reader may wait, so a slow writer's lines show at once.
-        LineReader reader(fd, [this] { out_.Flush(); });
+        LineReader reader(fd, [this] { out_.Flush(); },
+                          {options_.maxLineBytes, [&](std::uint64_t Bytes) {
+                               ++where_.number;
+                               TooLong(fmt::format("{}:{}", shownName, where_.number), Bytes);
+                           }});
         where_ = {Origin::Kind::File, Name, 0};
         try {
             for (std::string_view line; reader.Next(line);) {
@@ -174,6 +192,11 @@ private:
         if (Read.problem == ProcessProblem::KernelThread && !Named)
             return;
         ++figures_.seen;
+        if (Read.problem == ProcessProblem::TooLong) {
+            Complain(fmt::format("pid {}", pid), Read.why);
+            ++figures_.tooLong;
+            return;
+        }
         if (Read.problem != ProcessProblem::None) {
             if (Named)
                 Complain(fmt::format("pid {}", pid), Read.why);
@@ -188,6 +211,8 @@ private:
         fields_.uid = process.uid;
         fields_.user = process.uid ? userNames_.NameOf(*process.uid) : std::nullopt;
         fields_.executable = process.executable;
+        fields_.cgroup = process.cgroup;
+        fields_.container = process.container;
         fields_.time.reset();
         if (Started)
             fields_.time = Iso8601(*Started);
@@ -208,15 +233,15 @@ private:
     void ReadAllProcesses() {
         try {
             for (const pid_t pid : AllProcesses())
-                Report(ReadProcess(pid), false, {});
+                Report(ReadProcess(pid, options_.maxLineBytes), false, {});
         } catch (const std::system_error& error) {
             Complain("processes", error.what());
         }
     }
 
     void FollowProcesses() {
-        follower_.emplace(
-            FollowSettings{options_.allProcesses, options_.intervalMs, kDefaultIntervalMs});
+        follower_.emplace(FollowSettings{options_.allProcesses, options_.intervalMs,
+                                         kDefaultIntervalMs, options_.maxLineBytes});
         try {
             follower_->Run([this](const ProcessRead& Read, std::optional<WallTime> Started) {
                 Report(Read, false, Started);
@@ -240,13 +265,14 @@ private:
 
     // What following saw, once, at its end; nothing is missed without a word.
     void WriteFigures() const {
-        std::string line =
-            fmt::format("watch-line: {} processes seen, {} reported, {} ended before "
-                        "their arguments could be read, {} could not be read",
-                        figures_.seen, matched_, figures_.gone, figures_.unreadable);
+        std::string line = fmt::format("{} processes seen, {} reported, {} ended before "
+                                       "their arguments could be read, {} could not be read",
+                                       figures_.seen, matched_, figures_.gone, figures_.unreadable);
+        if (figures_.tooLong > 0)
+            line += fmt::format(", {} skipped as too long", figures_.tooLong);
         if (const std::optional<std::uint64_t> overruns = follower_->Overruns())
             line += fmt::format("; events lost {} times for a full buffer", *overruns);
-        fmt::print(stderr, "{}\n", line);
+        Say(MessageKind::Figures, line);
     }
 
     // The command lines of one source, and how many of them matched.
@@ -260,6 +286,7 @@ private:
         std::uint64_t seen = 0;
         std::uint64_t gone = 0;
         std::uint64_t unreadable = 0;
+        std::uint64_t tooLong = 0;
     };
 
     const Options& options_;
@@ -268,6 +295,7 @@ private:
     Origin where_{};
     Watch watch_;
     TableFormat table_;
+    JournalFormat journal_;
     ProcessFields fields_;
     UserNames userNames_;
     std::optional<Follower> follower_;
@@ -288,7 +316,7 @@ int Print(const CommandLine& CommandLine) {
         out.Flush();
     } catch (const WriteError& error) {
         if (error.error != EPIPE)
-            fmt::print(stderr, "watch-line: write error: {}\n", std::strerror(error.error));
+            Say(MessageKind::Problem, fmt::format("write error: {}", std::strerror(error.error)));
         return 2;
     }
     return CommandLine.status;
@@ -302,9 +330,11 @@ int main(int argc, char** argv) {
         const CommandLine commandLine = ReadCommandLine(argc, argv);
         if (!commandLine.options)
             return Print(commandLine);
+        if (commandLine.options->journal)
+            SayToJournal();
         return Run(*commandLine.options)();
     } catch (const std::exception& error) {
-        fmt::print(stderr, "watch-line: {}\n", error.what());
+        Say(MessageKind::Problem, error.what());
         return 2;
     }
 }

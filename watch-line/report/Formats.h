@@ -24,6 +24,10 @@ struct ProcessFields {
     std::optional<std::string> executable;
     // When it started its program, in ISO 8601 (UTC).
     std::optional<std::string> time;
+    // Its control group's path in the unified hierarchy, and the ID of the container that the
+    // path names, if it names one.
+    std::optional<std::string> cgroup;
+    std::optional<std::string> container;
 };
 
 // Where a command line came from.
@@ -65,5 +69,10 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
 
 // One line per event, its fields set apart by tabs: where, "param" or "switch", the watched name,
 // "exact" or "ignore-case", and the Reference; for a process then its parent, user ID, user name,
-// executable and time.
+// executable, time and container ID. The control group's path is left out, as the line is kept
+// short: it is in the table and the JSON.
 void WriteMatch(const Origin& Where, const Match& Event, Output& Out);
+
+// Where a command line came from, as the match lines write it: "arg:N", the file's name as shown
+// and ":N", or "pid:N".
+std::string WhereText(const Origin& Where);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sources/Follow.h"
 
+#include "Messages.h"
 #include "sources/ProcessEvents.h"
 #include "sources/ProcessScan.h"
 #include "sources/Processes.h"
@@ -96,7 +97,7 @@ void Follower::Run(const ReportProcess& Report) {
 }
 
 void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
-    fmt::print(stderr, "watch-line: following new processes through the kernel's process events\n");
+    Say(MessageKind::Mode, "following new processes through the kernel's process events");
     // A running process is read after the subscription: an event of its program from before it
     // was read is the program that was read, and not reported again.
     std::unordered_map<pid_t, std::uint64_t> readAt;
@@ -104,13 +105,22 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
     if (settings_.runningFirst) {
         for (const pid_t pid : AllProcesses()) {
             readAt[pid] = MonotonicNow();
-            Report(ReadProcess(pid), std::nullopt);
+            Report(ReadProcess(pid, settings_.maxArgumentBytes), std::nullopt);
         }
         runningReadBy = MonotonicNow();
     }
     // The processes of a burst of events are all read before any is reported: a process that
-    // ends at once is gone in the time it takes to format and write a few reports.
+    // ends at once is gone in the time it takes to format and write a few reports. A burst holds
+    // no more arguments than one long command line, which are reported before more are read, so
+    // that a flood of long ones costs the memory of one.
     std::vector<std::pair<ProcessRead, WallTime>> burst;
+    std::size_t burstBytes = 0;
+    const auto reportBurst = [&] {
+        for (const auto& [read, started] : burst)
+            Report(read, started);
+        burst.clear();
+        burstBytes = 0;
+    };
     const auto exec = [&](pid_t Pid, std::uint64_t Nanoseconds) {
         if (!readAt.empty()) {
             const auto read = readAt.find(Pid);
@@ -119,14 +129,19 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
             if (Nanoseconds > runningReadBy)
                 readAt.clear();
         }
-        burst.emplace_back(ReadProcess(Pid), FromMonotonic(Nanoseconds));
+        const ProcessRead& read = burst
+                                      .emplace_back(ReadProcess(Pid, settings_.maxArgumentBytes),
+                                                    FromMonotonic(Nanoseconds))
+                                      .first;
+        for (const std::string& argument : read.process.arguments)
+            burstBytes += argument.size() + 1;
+        if (burstBytes >= settings_.maxArgumentBytes)
+            reportBurst();
     };
     constexpr std::size_t kBurst = 256;
     do {
-        burst.clear();
         events_->ReadWaiting(exec, kBurst);
-        for (const auto& [read, started] : burst)
-            Report(read, started);
+        reportBurst();
     } while (Wait(events_->Fd(), Signals));
 }
 
@@ -140,12 +155,12 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
     const auto report = [&](pid_t Pid, std::uint64_t StartTicks, std::string_view Name) {
         constexpr int kReads = 3;
         std::string before(Name);
-        ProcessRead read = ReadProcess(Pid);
+        ProcessRead read = ReadProcess(Pid, settings_.maxArgumentBytes);
         for (int reads = 1;
              reads < kReads && read.problem == ProcessProblem::None && read.programName != before;
              ++reads) {
             before = read.programName;
-            read = ReadProcess(Pid);
+            read = ReadProcess(Pid, settings_.maxArgumentBytes);
         }
         Report(read, FromBootTicks(StartTicks));
         return read.programName.empty() ? before : read.programName;
@@ -154,8 +169,8 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
     scan.Scan(settings_.runningFirst
                   ? ProcessScan::OnNew(report)
                   : [](pid_t, std::uint64_t, std::string_view Name) { return std::string(Name); });
-    fmt::print(stderr, "watch-line: following new processes by scanning them every {} ms{}\n",
-               IntervalMs, Why);
+    Say(MessageKind::Mode,
+        fmt::format("following new processes by scanning them every {} ms{}", IntervalMs, Why));
     const Descriptor timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC), "timer");
     const timespec interval{static_cast<time_t>(IntervalMs / 1000),
                             static_cast<long>(IntervalMs % 1000) * 1'000'000};

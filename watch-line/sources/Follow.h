@@ -21,6 +21,8 @@ struct FollowSettings {
     std::optional<unsigned> intervalMs;
     // The scanning interval where the kernel's events cannot be had.
     unsigned fallbackIntervalMs;
+    // A process whose arguments are longer is reported as too long, not read whole.
+    std::size_t maxArgumentBytes;
 };
 
 // Called for each process to report with what its files showed, read as soon as it was found: with
@@ -32,7 +34,7 @@ class Follower {
 public:
     explicit Follower(const FollowSettings& Settings) : settings_(Settings) {}
 
-    // Says on standard error in one line how it follows, then reports processes until SIGINT,
+    // Says in one message how it follows, then reports processes until SIGINT,
     // SIGTERM or SIGHUP, or until the output's reader has gone. What `Report` throws ends it.
     // The signals stay blocked afterwards, so that one that came late cannot kill the program
     // before it has written its figures. Throws std::system_error.

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "sources/Processes.h"
 
+#include "sources/Containers.h"
+
 #include <watcher/Arguments.h>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,14 +33,15 @@ std::string Problem(int Error) {
     return Gone(Error) ? "no such process" : std::strerror(Error);
 }
 
-// The whole of one of the process's files; false with errno set on failure.
-bool ReadProcessFile(pid_t Pid, const char* Name, std::string& Text) {
+// One of the process's files, whole or its first `Most` bytes; false with errno set on failure.
+bool ReadProcessFile(pid_t Pid, const char* Name, std::string& Text, std::size_t Most = SIZE_MAX) {
     const int fd = open(ProcessFile(Pid, Name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     char block[4096];
     ssize_t got = 0;
-    while ((got = read(fd, block, sizeof block)) != 0) {
+    while (Text.size() < Most &&
+           (got = read(fd, block, std::min(sizeof block, Most - Text.size()))) != 0) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -132,7 +137,7 @@ bool IsKernelThread(unsigned Flags) {
     return (Flags & kKernelThread) != 0;
 }
 
-ProcessRead ReadProcess(pid_t Pid) {
+ProcessRead ReadProcess(pid_t Pid, std::size_t MaxArgumentBytes) {
     ProcessRead result;
     Process& process = result.process;
     process.pid = Pid;
@@ -147,9 +152,13 @@ ProcessRead ReadProcess(pid_t Pid) {
         text.clear();
         return ReadProcessFile(Pid, "stat", text) && ParseProcessStat(text, stat);
     };
-    if (!ReadProcessFile(Pid, "cmdline", text))
+    // One byte past the bound tells arguments that are too long; the last NUL is no part of them.
+    if (!ReadProcessFile(Pid, "cmdline", text, MaxArgumentBytes + 2))
         return failed(Gone(errno) ? ProcessProblem::Gone : ProcessProblem::Unreadable,
                       Problem(errno));
+    if (text.size() - (text.ends_with('\0') ? 1 : 0) > MaxArgumentBytes)
+        return failed(ProcessProblem::TooLong,
+                      fmt::format("its command line is longer than {} bytes", MaxArgumentBytes));
     if (text.empty())
         return failed(readStat() && IsKernelThread(stat.flags) ? ProcessProblem::KernelThread
                                                                : ProcessProblem::Gone,
@@ -169,5 +178,22 @@ ProcessRead ReadProcess(pid_t Pid) {
     text.clear();
     if (ReadProcessFile(Pid, "status", text))
         process.uid = RealUser(text);
+    text.clear();
+    if (ReadProcessFile(Pid, "cgroup", text))
+        process.cgroup = UnifiedControlGroup(text);
+    if (process.cgroup)
+        process.container = ContainerId(*process.cgroup);
     return result;
+}
+
+std::optional<std::string> UnifiedControlGroup(std::string_view Text) {
+    constexpr std::string_view label = "0::";
+    for (std::size_t start = 0; start < Text.size();) {
+        const std::size_t end = std::min(Text.find('\n', start), Text.size());
+        const std::string_view line = Text.substr(start, end - start);
+        if (line.starts_with(label))
+            return std::string(line.substr(label.size()));
+        start = end + 1;
+    }
+    return {};
 }

@@ -44,6 +44,10 @@ struct Process {
     // The full path of its executable.
     std::optional<std::string> executable;
     std::optional<std::uint64_t> startTicks;
+    // Its control group's path in the unified hierarchy (cgroup v2), and the ID of the container
+    // that the path names, if it names one.
+    std::optional<std::string> cgroup;
+    std::optional<std::string> container;
     // Its arguments as it received them; entry 0 is the executable's path when that is known,
     // otherwise the word it was started by.
     watcher::TStringList arguments;
@@ -56,6 +60,8 @@ enum class ProcessProblem {
     Gone,
     // A kernel thread, which has no arguments.
     KernelThread,
+    // Its arguments are longer than the bound; what was read of them is not kept.
+    TooLong,
     // Anything else, such as a refusal to read its arguments.
     Unreadable,
 };
@@ -70,5 +76,10 @@ struct ProcessRead {
 };
 
 // Reads the process's arguments first, then the rest, so that a process that ends soon after it
-// started is caught with its arguments as often as may be.
-ProcessRead ReadProcess(pid_t Pid);
+// started is caught with its arguments as often as may be. Arguments of more than
+// `MaxArgumentBytes`, their NUL bytes counted, are not read past the bound.
+ProcessRead ReadProcess(pid_t Pid, std::size_t MaxArgumentBytes);
+
+// The unified hierarchy's path in `Text`, the contents of a cgroup file: the line that begins with
+// "0::"; nothing on a system without it.
+std::optional<std::string> UnifiedControlGroup(std::string_view Text);

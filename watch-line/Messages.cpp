@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#include "Messages.h"
+
+#include "report/Journal.h"
+#include "report/Text.h"
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include <syslog.h>
+#include <unistd.h>
+
+namespace {
+
+bool toJournal = false;
+
+int PriorityOf(MessageKind Kind) {
+    switch (Kind) {
+    case MessageKind::Mode:
+        return LOG_INFO;
+    case MessageKind::Figures:
+        return LOG_NOTICE;
+    case MessageKind::Problem:
+        break;
+    }
+    return LOG_ERR;
+}
+
+} // namespace
+
+void Say(MessageKind Kind, std::string_view Message) {
+    const std::string shown = Defused(Message);
+    if (toJournal) {
+        try {
+            SendJournalMessage(PriorityOf(Kind), shown);
+            return;
+        } catch (const std::system_error&) {
+            // A message that the journal would not take still goes where the service's are kept.
+        }
+    }
+    // One write, so that the lines of processes that share the descriptor do not interleave.
+    const std::string line = "watch-line: " + shown + "\n";
+    for (std::size_t written = 0; written < line.size();) {
+        const ssize_t got = write(STDERR_FILENO, line.data() + written, line.size() - written);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        written += static_cast<std::size_t>(got);
+    }
+}
+
+void SayToJournal() {
+    toJournal = true;
+}
