@@ -111,8 +111,8 @@ TEST(WatchLineBounds, EndlessInputWithoutALineFeedIsReadInBoundedMemory) {
     EXPECT_EQ(run.out, "0\n");
     EXPECT_EQ(run.err, "watch-line: /dev/stdin:1: a command line of 268435456 bytes, longer than "
                        "the 8388608 of --max-line, skipped\n");
-    // the bound and a block to read into above what it takes without input
-    EXPECT_LT(peak - idle, 16 * 1024) << "KiB, against " << idle << " KiB without input";
+    // the buffer at the bound, and the one it grew from, above what it takes without input
+    EXPECT_LT(peak - idle, 24 * 1024) << "KiB, against " << idle << " KiB without input";
 }
 
 TEST(WatchLineBounds, AProcessWithLongerArgumentsIsSkippedSaidAndCounted) {
