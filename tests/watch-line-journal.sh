@@ -83,8 +83,9 @@ out=$("$watch_line" --journal --params Password,Mode --switches Src --redact Pas
   "p Password=$secret -Src:A.pas Mode=ab" "$long" "p nothing")
 [ -z "$out" ] || fail "--journal wrote to standard output: $out"
 
-# A shell that runs on after its command, so that its own arguments stay as they were given.
-sh -c 'sleep 30; :' sh "Password=$secret" &
+# A shell that runs on after its commands, so that its own arguments stay as they were given, and
+# that ends soon after it is killed.
+sh -c 'while :; do sleep 0.1; done' sh "Password=$secret" &
 shell=$!
 pids+=("$shell")
 await "the shell to start its program" sh -c "readlink /proc/$shell/exe | grep -q sh"
@@ -139,7 +140,7 @@ await "the figures entry" sh -c "journalctl --no-pager -o json SYSLOG_IDENTIFIER
 recipe=$(journalctl --all WATCH_LINE_NAME=Password -o json |
   jq -c '{where: .WATCH_LINE_WHERE, user: .WATCH_LINE_USER, line: (.WATCH_LINE_JSON | fromjson | .line)}')
 expected='{"where":"arg:1","user":null,"line":"p Password=*** -Src:A.pas Mode=ab"}
-{"where":"pid:'"$shell"'","user":"root","line":"'"$(readlink /proc/$shell/exe)"' -c \"sleep 30; :\" sh Password=***"}'
+{"where":"pid:'"$shell"'","user":"root","line":"'"$(readlink /proc/$shell/exe)"' -c \"while :; do sleep 0.1; done\" sh Password=***"}'
 [ "$recipe" = "$expected" ] || fail "the README's recipe gave: $recipe"
 
 # Forwarding: systemd-journal-upload sends the journal to a systemd-journal-remote, whose journal
