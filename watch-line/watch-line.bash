@@ -55,7 +55,7 @@ _watch_line() {
         [[ -n $names ]] || names="$(_watch_line_window_names "$program" parameters) \
 $(_watch_line_window_names "$program" switches)"
         ;;
-    --interval | -m | --max-count)
+    --interval | -m | --max-count | --max-line)
         COMPREPLY=()
         return
         ;;
@@ -63,7 +63,7 @@ $(_watch_line_window_names "$program" switches)"
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "-f --file --pid --all-processes --follow --interval --json
                 -o --matches -c --count -q --quiet -m --max-count --exact --params --switches
-                --redact -h --help --version" -- "$cur"))
+                --redact --journal --max-line -h --help --version" -- "$cur"))
         fi
         return
         ;;
