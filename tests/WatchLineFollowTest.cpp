@@ -255,6 +255,24 @@ TEST_P(WatchLineFollow, MaxCountEndsItAtTheFirstMatch) {
         << figures;
 }
 
+TEST_P(WatchLineFollow, AProcessWithLongerArgumentsIsSkippedSaidAndCounted) {
+    const Strings arguments =
+        Follow({"-o", "--params", kTag, "--switches", "", "--max-line", "4K"});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    IdleChild longer({kTag + "=" + std::string(5000, 'x')});
+    IdleChild shorter({kTag + "=1"});
+    ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(shorter.Pid())));
+    const ProcessResult ended = run.End(SIGTERM);
+    EXPECT_EQ(ended.exitCode, 2);
+    EXPECT_EQ(ended.out.find("pid:" + std::to_string(longer.Pid())), std::string::npos);
+    EXPECT_NE(ended.err.find("\nwatch-line: pid " + std::to_string(longer.Pid()) +
+                             ": its command line is longer than 4096 bytes\n"),
+              std::string::npos)
+        << ended.err;
+    EXPECT_NE(ended.err.find(", 1 skipped as too long"), std::string::npos) << ended.err;
+}
+
 TEST_P(WatchLineFollow, SignalsEndItWithGrepsExitStatus) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         for (const bool matching : {false, true}) {
