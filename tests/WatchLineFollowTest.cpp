@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -271,6 +272,36 @@ TEST_P(WatchLineFollow, AProcessWithLongerArgumentsIsSkippedSaidAndCounted) {
               std::string::npos)
         << ended.err;
     EXPECT_NE(ended.err.find(", 1 skipped as too long"), std::string::npos) << ended.err;
+}
+
+// The most memory that process `Pid` has held, in KiB.
+long PeakMemory(pid_t Pid) {
+    std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+TEST_P(WatchLineFollow, AFloodOfLongCommandLinesCostsTheMemoryOfOne) {
+    if (GetParam() == Way::Scanning)
+        GTEST_SKIP() << "a scan reports each process as it reads it";
+    const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    // 100 processes at once with 1.8 MB of arguments each, in pieces of 120 kB, as one argument
+    // may be no longer than 128 KiB.
+    const ProcessResult flood =
+        RunProcess("/bin/sh", {"-c", "piece=$(head -c 120000 /dev/zero | tr '\\0' x); set --; "
+                                     "for i in $(seq 15); do set -- \"$@\" \"$piece\"; done; "
+                                     "for i in $(seq 100); do sh -c 'sleep 3' sh " +
+                                         kTag + "=1 \"$@\" & done; wait"});
+    ASSERT_EQ(flood.exitCode, 0) << flood.err;
+    const long peak = PeakMemory(run.Pid());
+    const ProcessResult ended = run.End(SIGTERM);
+    EXPECT_GT(Records(ended.out).size(), 0u) << ended.err;
+    // the bound, one report's copies of it and the program: far less than the flood's 180 MB
+    EXPECT_LT(peak, 64 * 1024) << "KiB";
 }
 
 TEST_P(WatchLineFollow, SignalsEndItWithGrepsExitStatus) {
