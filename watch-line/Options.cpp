@@ -223,8 +223,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                  "write each report, and every message, to the systemd journal")
         ->excludes(jsonFlag, matchesFlag, countFlag, quietFlag);
     auto* maxLineOption =
-        app.add_option("--max-line", maxLine,
-                       "skip command lines longer than BYTES (K, M, G after it: KiB, MiB, GiB)")
+        app.add_option(
+               "--max-line", maxLine,
+               "skip command lines read longer than BYTES (K, M, G after it: KiB, MiB, GiB)")
             ->type_name("BYTES");
     auto* maxCountOption =
         app.add_option("-m,--max-count", maxCount, "stop after N command lines that matched")
