@@ -36,12 +36,8 @@ namespace {
 class Run {
 public:
     explicit Run(const Options& Options)
-        : options_(Options),
-          watch_(Options.paramWatch, Options.switchWatch, {Options.exact, Options.redact},
-                 PrintsMatches(Options) ? Watch::MatchHandler([this](const Match& Event) {
-                     WriteMatch(where_, Event, out_);
-                 })
-                                        : Watch::MatchHandler()),
+        : options_(Options), watch_(Options.paramWatch, Options.switchWatch,
+                                    {Options.exact, Options.redact}, MatchHandlerFor(Options)),
           table_(watch_) {}
 
     // The exit status: 0 when some watched name matched, 1 when none did, 2 after trouble; with
@@ -63,9 +59,14 @@ private:
     // Thrown when no more is to be read: at the first match with -q, or the last one of -m.
     struct Enough {};
 
-    static bool PrintsMatches(const Options& Options) {
-        return Options.format == Format::Matches && !Options.quiet && !Options.count &&
-               !Options.journal;
+    // What is done with each event that counts as it is raised: written as a match line, or taken
+    // in for the journal's entries.
+    Watch::MatchHandler MatchHandlerFor(const Options& Options) {
+        if (Options.journal)
+            return [this](const Match& Event) { journal_.Add(Event); };
+        if (Options.format == Format::Matches && !Options.quiet && !Options.count)
+            return [this](const Match& Event) { WriteMatch(where_, Event, out_); };
+        return {};
     }
 
     // Runs `Write`; false after a write error, which is reported, except that a reader that has

@@ -18,12 +18,16 @@ namespace {
 // WATCH_LINE_JSON.
 constexpr std::size_t kSummaryBytes = 160;
 
-std::string Summary(std::string_view Where, std::string_view List, const WatchRow& Row,
-                    std::string_view Line) {
-    std::string summary = fmt::format("{}: {} {} matched{}", Where, List, Visible(Row.name),
-                                      Row.mode == MatchMode::Exact ? "" : " ignoring case");
-    if (!Row.reference.empty())
-        summary += fmt::format(", Reference {}", Visible(Row.reference));
+std::string_view ListWord(ListKind Kind) {
+    return Kind == ListKind::Param ? "param" : "switch";
+}
+
+std::string Summary(std::string_view Where, ListKind Kind, std::string_view Name, bool Exact,
+                    std::string_view Reference, std::string_view Line) {
+    std::string summary = fmt::format("{}: {} {} matched{}", Where, ListWord(Kind), Visible(Name),
+                                      Exact ? "" : " ignoring case");
+    if (!Reference.empty())
+        summary += fmt::format(", Reference {}", Visible(Reference));
     const std::size_t end = PieceEnd(Line, kSummaryBytes);
     summary +=
         fmt::format(", in {}{}", Visible(Line.substr(0, end)), end < Line.size() ? "..." : "");
@@ -58,6 +62,18 @@ void AddProcessFields(JournalFields& Fields, const Origin& Where) {
 
 } // namespace
 
+void JournalFormat::Add(const Match& Event) {
+    std::string key = (Event.kind == ListKind::Param ? "p" : "s") + Event.name;
+    const auto [at, added] = at_.try_emplace(std::move(key), found_.size());
+    if (added) {
+        found_.push_back({Event.kind, Event.exact, Event.name, Event.reference});
+        return;
+    }
+    Found& found = found_[at->second];
+    found.exact = Event.exact;
+    found.reference = Event.reference;
+}
+
 void JournalFormat::Write(const Origin& Where, std::string_view Line, const Watch& Watch) {
     fmt::memory_buffer& json = json_.Buffer();
     json.clear();
@@ -66,22 +82,20 @@ void JournalFormat::Write(const Origin& Where, std::string_view Line, const Watc
     // The JSON line's own line feed is no part of the field.
     json.resize(json.size() - 1);
     const std::string where = WhereText(Where);
-    for (const auto& [list, rows] :
-         {std::pair{"param", &Watch.ParamRows()}, std::pair{"switch", &Watch.SwitchRows()}})
-        for (const WatchRow& row : *rows) {
-            if (row.mode != MatchMode::Exact && row.mode != MatchMode::IgnoringCase)
-                continue;
-            JournalFields fields{
-                "MESSAGE=" + Summary(where, list, row, Line),
-                "WATCH_LINE_WHERE=" + where,
-                fmt::format("WATCH_LINE_KIND={}", list),
-                "WATCH_LINE_NAME=" + Visible(row.name),
-                fmt::format("WATCH_LINE_EXACT={}", row.mode == MatchMode::Exact),
-                "WATCH_LINE_REFERENCE=" + Visible(row.reference),
-            };
-            AddProcessFields(fields, Where);
-            SendJournalEntry(LOG_WARNING, fields, std::string_view(json.data(), json.size()));
-        }
+    for (const Found& found : found_) {
+        JournalFields fields{
+            "MESSAGE=" + Summary(where, found.kind, found.name, found.exact, found.reference, Line),
+            "WATCH_LINE_WHERE=" + where,
+            fmt::format("WATCH_LINE_KIND={}", ListWord(found.kind)),
+            "WATCH_LINE_NAME=" + Visible(found.name),
+            fmt::format("WATCH_LINE_EXACT={}", found.exact),
+            "WATCH_LINE_REFERENCE=" + Visible(found.reference),
+        };
+        AddProcessFields(fields, Where);
+        SendJournalEntry(LOG_WARNING, fields, std::string_view(json.data(), json.size()));
+    }
+    found_.clear();
+    at_.clear();
     // A long line's JSON is not kept for the lines after it.
     if (json.capacity() > std::size_t{1} << 20)
         json_ = Output(Output::kInMemory);
