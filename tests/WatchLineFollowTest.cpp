@@ -283,11 +283,12 @@ long PeakMemory(pid_t Pid) {
     return -1;
 }
 
-TEST_P(WatchLineFollow, AFloodOfLongCommandLinesCostsTheMemoryOfOne) {
-    if (GetParam() == Way::Scanning)
-        GTEST_SKIP() << "a scan reports each process as it reads it";
-    const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
-    SKIP_WHERE_REFUSED();
+// Scanning reports each process as it reads it; the kernel's events come in bursts, which are read
+// whole before they are reported.
+TEST(WatchLineFollowEvents, AFloodOfLongCommandLinesCostsTheMemoryOfOne) {
+    if (const std::optional<std::string> refused = EventsRefusedHere())
+        GTEST_SKIP() << "the kernel's process events are refused to this test (" << *refused << ")";
+    const Strings arguments{"--follow", "--json", "--params", kTag, "--switches", ""};
     Following run(arguments);
     // 100 processes at once with 1.8 MB of arguments each, in pieces of 120 kB, as one argument
     // may be no longer than 128 KiB.
