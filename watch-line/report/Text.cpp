@@ -73,8 +73,8 @@ void AppendCodeEscape(fmt::memory_buffer& Out, Utf8Step Step, unsigned char Firs
 // Appends `Piece` for a terminal, escaping what it is not given as it is; with `Quoted`, also
 // the double quote and the backslash, for the inside of a quoted text.
 void AppendForTerminal(fmt::memory_buffer& Out, std::string_view Piece, bool Quoted) {
-    // Runs of what is copied as it is go in whole: a table of sample lines, which hold tabs and
-    // quotes, takes a third less time so (`bench/watch-line/measure.py`).
+    // Runs of what is copied as it is go in whole, each with one copy, and only the rest is
+    // decoded (`bench/watch-line/measure.py`, the table).
     std::size_t copied = 0;
     for (std::size_t i = 0; i < Piece.size();) {
         const auto byte = static_cast<unsigned char>(Piece[i]);
@@ -101,7 +101,7 @@ void AppendForTerminal(fmt::memory_buffer& Out, std::string_view Piece, bool Quo
 // Bytes that JSON takes as they are; every other one needs a look.
 constexpr std::array<bool, 256> kJsonPlain = [] {
     std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x7f; ++c)
+    for (std::size_t c = 0x20; c < 0x7f; ++c)
         plain[c] = c != '"' && c != '\\';
     return plain;
 }();
