@@ -296,7 +296,7 @@ TEST_P(WatchLineFollow, AReaderThatLeavesEndsItQuietly) {
 TEST_P(WatchLineFollow, NeverReportsItself) {
     // Its own command line holds the watched switch, as the other process's does.
     const Strings arguments =
-        Follow({"--all-processes", "--json", "--params", "", "--switches=-follow"});
+        Follow({"--all-processes", "--json", "--params", "", "--switches=--follow"});
     SKIP_WHERE_REFUSED();
     IdleChild running({"--follow"});
     Following run(arguments);

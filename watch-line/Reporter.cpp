@@ -82,8 +82,7 @@ bool Reporter::Evaluated(std::string_view Line) {
         counts_.Matched();
         status_.Matched();
     }
-    const bool shown =
-        matched || !options_.follow || options_.allLines || where_.kind == Origin::Kind::Argument;
+    const bool shown = matched || options_.allLines || where_.kind == Origin::Kind::Argument;
     if (shown && !options_.quiet && !options_.count) {
         if (options_.format == Format::Table)
             Written([&] { table_.Write(where_, Line, watch_, out_); });
