@@ -4,7 +4,9 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -14,16 +16,28 @@ bool PrintsMatches(const Options& Options) {
     return Options.format == Format::Matches && !Options.quiet && !Options.count;
 }
 
+// auto colours only a terminal's output, as grep does, and not for a user who has set NO_COLOR
+// to something (https://no-color.org) or whose terminal says it is dumb.
+Colour ColourFor(Options::Color When) {
+    if (When != Options::Color::Auto)
+        return When == Options::Color::Always ? Colour::On : Colour::Off;
+    const char* noColour = std::getenv("NO_COLOR");
+    const char* terminal = std::getenv("TERM");
+    const bool on = isatty(STDOUT_FILENO) && (noColour == nullptr || *noColour == '\0') &&
+                    (terminal == nullptr || std::string_view(terminal) != "dumb");
+    return on ? Colour::On : Colour::Off;
+}
+
 } // namespace
 
 Reporter::Reporter(const Options& Options)
-    : options_(Options), out_(STDOUT_FILENO),
+    : options_(Options), colour_(ColourFor(Options.color)), out_(STDOUT_FILENO),
       watch_(Options.paramWatch, Options.switchWatch, {Options.exact, Options.redact},
              PrintsMatches(Options) ? Watch::MatchHandler([this](const Match& Event) {
-                 Written([&] { WriteMatch(where_, Event, out_); });
+                 Written([&] { WriteMatch(where_, Event, colour_, out_); });
              })
                                     : Watch::MatchHandler()),
-      table_(watch_), status_(Options.quiet) {}
+      table_(watch_, colour_), status_(Options.quiet) {}
 
 template <typename Write> bool Reporter::Written(Write WriteAll) {
     if (writeFailed_)

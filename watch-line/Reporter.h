@@ -47,6 +47,7 @@ private:
     template <typename Write> bool Written(Write WriteAll);
 
     const Options& options_;
+    const Colour colour_;
     Output out_;
     Origin where_{};
     Watch watch_;
