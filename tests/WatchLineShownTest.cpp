@@ -259,10 +259,11 @@ TEST(WatchLineColour, TextsFromOutsideAreEscapedInsideTheColour) {
         arguments.insert(arguments.end(),
                          {"--color=always", "--params=Mode", "--switches=Src", "--", line});
         const ProcessResult run = RunProcess(kWatchLine, arguments);
-        EXPECT_NE(run.out.find(kReference + "\"\\x1b[m\\x1b]0;x\\x07\"" + kEnd), std::string::npos)
-            << run.out;
-        EXPECT_NE(run.out.find(kReference + "\"\\xff\\u202e\"" + kEnd), std::string::npos)
-            << run.out;
+        for (const std::string_view escaped : {R"("\x1b[m\x1b]0;x\x07")", R"("\xff\u202e")"}) {
+            std::string coloured = kReference;
+            coloured.append(escaped).append(kEnd);
+            EXPECT_NE(run.out.find(coloured), std::string::npos) << run.out;
+        }
         // the only escape characters are those of the colours
         std::string rest = run.out;
         for (const std::string& code : {kName, kReference, kEnd})

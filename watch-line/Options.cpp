@@ -173,7 +173,7 @@ std::string InOwnWords(const CLI::ParseError& Error, const CLI::App& App) {
         return fmt::format("{} works only with {}", first, second);
     }
     // Our own checks say what was wrong, after the option's name.
-    return what;
+    return Error.what();
 }
 
 std::string Footer() {
