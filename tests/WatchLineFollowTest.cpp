@@ -310,6 +310,19 @@ TEST_P(WatchLineFollow, NeverReportsItself) {
     EXPECT_TRUE(RecordOf(records, self).is_null());
 }
 
+TEST_P(WatchLineFollow, AllLinesReportsProcessesThatMatchedNothingToo) {
+    const Strings arguments = Follow({"--json", "--all-lines", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    IdleChild child({"nothing" + kTag});
+    ASSERT_TRUE(run.AwaitOutput("\"pid\":" + std::to_string(child.Pid()) + ","));
+    const ProcessResult ended = run.End(SIGTERM);
+    // it reported what it printed, though nothing matched
+    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_EQ(RecordOf(Records(ended.out), child.Pid())["paramWatch"], Rows({{kTag, nullptr, ""}}));
+    EXPECT_EQ(ended.err.find(" 0 reported"), std::string::npos) << ended.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Events, Way::Scanning),
                          [](const testing::TestParamInfo<Way>& Info) {
                              return Info.param == Way::Events ? "ByEvents" : "ByScanning";

@@ -97,6 +97,7 @@ bool Reporter::Evaluated(std::string_view Line) {
         status_.Matched();
     }
     const bool shown = matched || options_.allLines || where_.kind == Origin::Kind::Argument;
+    reported_ += shown ? 1 : 0;
     if (shown && !options_.quiet && !options_.count) {
         if (options_.format == Format::Table)
             Written([&] { table_.Write(where_, Line, watch_, out_); });

@@ -34,8 +34,8 @@ public:
 
     // Writes what comes at the end, the counts with -c, and all that is still gathered.
     void Finish();
-    // How many command lines matched.
-    std::uint64_t Matched() const { return matched_; }
+    // How many command lines were reported: printed, or with -q, -c and -o, matched.
+    std::uint64_t Reported() const { return reported_; }
     int Status() const { return status_.Code(); }
 
 private:
@@ -58,5 +58,6 @@ private:
     UserNames userNames_;
     std::string line_;
     std::uint64_t matched_ = 0;
+    std::uint64_t reported_ = 0;
     bool writeFailed_ = false;
 };

@@ -45,7 +45,7 @@ int Run(const Options& Options) {
     if (Options.maxCount != 0)
         ReadSources(Options, reporter, processes);
     reporter.Finish();
-    processes.WriteFigures(reporter.Matched());
+    processes.WriteFigures(reporter.Reported());
     return reporter.Status();
 }
 
