@@ -31,6 +31,7 @@ struct Options {
     std::optional<std::uint64_t> maxCount;
     // Prints every command line, matched or not, from every source.
     bool allLines = false;
+    // Whether the names and References that matched are highlighted; Auto on a terminal only.
     enum class Color { Auto, Always, Never };
     Color color = Color::Auto;
     // Only matches with exact case count, for the exit status and in every output.
