@@ -290,6 +290,8 @@ TEST(WatchLineExit, UsageErrorsGetOneLineAndAPointerToHelp) {
         {{"--bogus", "--bad"}, "unknown option '--bogus'"},
         {{"--params"}, "--params needs a value"},
         {{"-m"}, "--max-count needs a value"},
+        {{"--json=x", "p"}, "--json takes no value"},
+        {{"--follow=no"}, "--follow takes no value"},
         {{"--params", "a,,b"}, "--params: an empty name in 'a,,b'; names are set apart by commas"},
         {{"--switches", ",x"}, "--switches: an empty name in ',x'; names are set apart by commas"},
         {{"--switches", "Src,/"}, "--switches: '/' is a mark without a name"},

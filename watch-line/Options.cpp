@@ -162,8 +162,13 @@ std::string InOwnWords(const CLI::ParseError& Error, const CLI::App& App) {
         return extras.empty() ? "unknown options"
                               : fmt::format("unknown option {}", Quoted(extras.front()));
     }
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&Error))
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&Error)) {
+        // A flag is named without its dashes here.
+        const std::size_t flag = what.find(" was given a disallowed flag override");
+        if (flag != std::string::npos)
+            return fmt::format("{}{} takes no value", flag > 1 ? "--" : "-", what.substr(0, flag));
         return fmt::format("{} needs a value", what.substr(0, what.find(':')));
+    }
     if (dynamic_cast<const CLI::ExcludesError*>(&Error)) {
         const auto [first, second] = around(" excludes ");
         return fmt::format("{} and {} cannot be used together", first, second);
@@ -266,6 +271,8 @@ private:
 };
 
 Declared::Declared(CLI::App& App, Options& Options) {
+    // A flag takes no value: `--follow=no` is an error, not a way to say no.
+    App.option_defaults()->disable_flag_override();
     App.add_flag("-h,--help", help, "print this help and exit");
     App.add_flag("--version", version, "print the version and exit");
     auto* line = App.add_option("LINE", Options.lines, "a whole command line, program name first")
