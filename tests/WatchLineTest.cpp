@@ -288,6 +288,9 @@ TEST(WatchLineExit, UsageErrorsGetOneLineAndAPointerToHelp) {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"-x", "line"}, "unknown option '-x'"},
         {{"--bogus", "--bad"}, "unknown option '--bogus'"},
+        // what a terminal would not show as it is comes escaped
+        {{"--bo\x1b[2Jgus"}, "unknown option \"--bo\\x1b[2Jgus\""},
+        {{"--pid", "1\u202e"}, "--pid: \"1\\u202e\" is not a process ID"},
         {{"--params"}, "--params needs a value"},
         {{"-m"}, "--max-count needs a value"},
         {{"--json=x", "p"}, "--json takes no value"},
