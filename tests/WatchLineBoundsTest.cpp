@@ -134,8 +134,7 @@ TEST(WatchLineBounds, TheBoundIsAPositiveNumberOfBytes) {
     for (const std::string value : {"0", "-1", "1x", "K", "1.5M", "99999999999G"}) {
         const ProcessResult run = RunProcess(kWatchLine, {"--max-line", value, "p"});
         EXPECT_EQ(run.exitCode, 2) << value;
-        EXPECT_EQ(run.err, "watch-line: --max-line: '" +
-                               value.substr(0, value.find_first_of("KMG")) +
+        EXPECT_EQ(run.err, "watch-line: --max-line: '" + value +
                                "' is not a number of bytes\nTry 'watch-line --help' for more "
                                "information.\n")
             << value;
