@@ -77,7 +77,13 @@ public:
     }
 
 private:
-    bool Ended() { return waitpid(started_.pid, nullptr, WNOHANG | WNOWAIT) != 0; }
+    // Whether it has ended, leaving it to be waited for; waitpid refuses WNOWAIT, waitid takes it.
+    bool Ended() {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(started_.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                   0 &&
+               info.si_pid != 0;
+    }
 
     static bool ReadSome(int Fd, std::string& Into, std::chrono::milliseconds Patience) {
         pollfd wait{Fd, POLLIN, 0};
@@ -257,21 +263,26 @@ TEST_P(WatchLineFollow, MaxCountEndsItAtTheFirstMatch) {
 }
 
 TEST_P(WatchLineFollow, AProcessWithLongerArgumentsIsSkippedSaidAndCounted) {
+    // A bound that few other processes pass, whose complaints would fill the unread pipe of
+    // standard error.
     const Strings arguments =
-        Follow({"-o", "--params", kTag, "--switches", "", "--max-line", "4K"});
+        Follow({"-o", "--params", kTag, "--switches", "", "--max-line", "64K"});
     SKIP_WHERE_REFUSED();
     Following run(arguments);
-    IdleChild longer({kTag + "=" + std::string(5000, 'x')});
+    IdleChild longer({kTag + "=" + std::string(100'000, 'x')});
     IdleChild shorter({kTag + "=1"});
-    ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(shorter.Pid())));
+    const bool reported = run.AwaitOutput("pid:" + std::to_string(shorter.Pid()));
     const ProcessResult ended = run.End(SIGTERM);
+    ASSERT_TRUE(reported) << ended.out << ended.err;
     EXPECT_EQ(ended.exitCode, 2);
     EXPECT_EQ(ended.out.find("pid:" + std::to_string(longer.Pid())), std::string::npos);
     EXPECT_NE(ended.err.find("\nwatch-line: pid " + std::to_string(longer.Pid()) +
-                             ": its command line is longer than 4096 bytes\n"),
+                             ": its command line is longer than 65536 bytes\n"),
               std::string::npos)
         << ended.err;
-    EXPECT_NE(ended.err.find(", 1 skipped as too long"), std::string::npos) << ended.err;
+    // other processes of the machine may be as long
+    EXPECT_TRUE(std::regex_search(ended.err, std::regex(", [1-9][0-9]* skipped as too long")))
+        << ended.err;
 }
 
 // The most memory that process `Pid` has held, in KiB.
