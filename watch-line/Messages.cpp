@@ -4,6 +4,7 @@
 #include "report/Journal.h"
 #include "report/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -27,6 +28,18 @@ int PriorityOf(MessageKind Kind) {
     return LOG_ERR;
 }
 
+// One write, so that the lines of processes that share the descriptor do not interleave.
+void WriteToStandardError(std::string_view Text) {
+    for (std::size_t written = 0; written < Text.size();) {
+        const ssize_t got = write(STDERR_FILENO, Text.data() + written, Text.size() - written);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        written += static_cast<std::size_t>(got);
+    }
+}
+
 } // namespace
 
 void Say(MessageKind Kind, std::string_view Message) {
@@ -39,16 +52,17 @@ void Say(MessageKind Kind, std::string_view Message) {
             // A message that the journal would not take still goes where the service's are kept.
         }
     }
-    // One write, so that the lines of processes that share the descriptor do not interleave.
-    const std::string line = "watch-line: " + shown + "\n";
-    for (std::size_t written = 0; written < line.size();) {
-        const ssize_t got = write(STDERR_FILENO, line.data() + written, line.size() - written);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return;
-        written += static_cast<std::size_t>(got);
+    WriteToStandardError("watch-line: " + shown + "\n");
+}
+
+void SayLines(std::string_view Lines) {
+    std::string shown;
+    for (std::size_t start = 0; start < Lines.size();) {
+        const std::size_t end = std::min(Lines.find('\n', start), Lines.size());
+        shown += Defused(Lines.substr(start, end - start)) + "\n";
+        start = end + 1;
     }
+    WriteToStandardError(shown);
 }
 
 void SayToJournal() {

@@ -21,5 +21,10 @@ enum class MessageKind {
 // (report/Text.h) shows it.
 void Say(MessageKind Kind, std::string_view Message);
 
+// Writes `Lines`, whole lines with their line feeds that already begin with "watch-line: " where
+// they should, to standard error, each defused as a message is: a usage error and its pointer to
+// the help, which come before the journal could be asked for.
+void SayLines(std::string_view Lines);
+
 // Sends every later message to the journal instead of standard error.
 void SayToJournal();

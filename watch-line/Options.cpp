@@ -422,7 +422,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         return {{},
                 {},
                 fmt::format("watch-line: {}\nTry 'watch-line --help' for more information.\n",
-                            Defused(InOwnWords(error, app))),
+                            InOwnWords(error, app)),
                 2};
     }
     // Help and version only for a command line that is right, so that a script that gives a

@@ -53,7 +53,7 @@ int Run(const Options& Options) {
 
 // Help and version go to standard output like any result, so that a write error counts.
 int Print(const CommandLine& CommandLine) {
-    fmt::print(stderr, "{}", CommandLine.err);
+    SayLines(CommandLine.err);
     Output out(STDOUT_FILENO);
     fmt::format_to(fmt::appender(out.Buffer()), "{}", CommandLine.out);
     try {
