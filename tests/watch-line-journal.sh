@@ -55,6 +55,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Without a journald, --journal refuses to start rather than lose its reports.
+refused=$("$watch_line" --journal p 2>&1) && fail "--journal without a journald did not fail"
+[ "$refused" = "watch-line: the journal's socket /run/systemd/journal/socket: No such file or directory" ] ||
+  fail "--journal without a journald said: $refused"
+
 "$journald" >"$work/journald.log" 2>&1 &
 pids+=($!)
 

@@ -6,6 +6,7 @@
 #include "Options.h"
 #include "Reporter.h"
 #include "Utf8Characters.h"
+#include "report/Journal.h"
 #include "report/Output.h"
 #include "sources/Sources.h"
 
@@ -74,8 +75,10 @@ int main(int argc, char** argv) {
         const CommandLine commandLine = ReadCommandLine(argc, argv);
         if (!commandLine.options)
             return Print(commandLine);
-        if (commandLine.options->journal)
+        if (commandLine.options->journal) {
+            ExpectJournal();
             SayToJournal();
+        }
         return Run(*commandLine.options);
     } catch (const std::exception& error) {
         Say(MessageKind::Problem, error.what());

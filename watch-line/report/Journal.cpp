@@ -3,7 +3,10 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <system_error>
+
+#include <unistd.h>
 
 #if WATCH_LINE_JOURNAL
 #include <sys/uio.h>
@@ -12,6 +15,13 @@
 
 bool JournalBuiltIn() {
     return WATCH_LINE_JOURNAL != 0;
+}
+
+void ExpectJournal() {
+    constexpr const char* kSocket = "/run/systemd/journal/socket";
+    if (access(kSocket, W_OK) != 0)
+        throw std::system_error(errno, std::generic_category(),
+                                std::string("the journal's socket ") + kSocket);
 }
 
 void SendJournalEntry(int Priority, const JournalFields& Fields, std::string_view Long) {

@@ -12,6 +12,10 @@
 // Whether this build of the program can write to the journal: it needs libsystemd.
 bool JournalBuiltIn();
 
+// Throws std::system_error unless journald is there to take entries: sd_journal_send drops them
+// without a word where it is not.
+void ExpectJournal();
+
 // One entry's fields besides its priority, each "NAME=value"; the same name may come again.
 using JournalFields = std::vector<std::string>;
 
