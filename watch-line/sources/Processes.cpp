@@ -154,7 +154,7 @@ ProcessRead ReadProcess(pid_t Pid) {
         return failed(readStat() && IsKernelThread(stat.flags) ? ProcessProblem::KernelThread
                                                                : ProcessProblem::Gone,
                       "no arguments (a kernel thread, or a process that is starting or ending)");
-    process.arguments = watcher::SplitCommandLine(text);
+    process.arguments = watcher::SplitNulSeparated(text);
 
     std::string executable;
     if (ReadExecutable(Pid, executable)) {
