@@ -130,9 +130,9 @@ std::string_view CommonEscape(char Byte) {
 
 void AppendEscaped(fmt::memory_buffer& Out, std::string_view Piece) {
     // What {fmt} copies as it is goes straight in, the common escapes are written here, and only
-    // the rest passes through {fmt}'s escaping, which decodes every character it is given: a table
-    // of sample lines, which hold tabs and quotes, took a third less time by the first and another
-    // tenth by the second (`bench/watch-line/measure.py`).
+    // the rest passes through {fmt}'s escaping, which decodes every character it is given, so that
+    // the plain text and the tabs and quotes of sample lines are not decoded for nothing
+    // (`bench/watch-line/measure.py`, the table).
     const auto plain = [&](std::size_t i) {
         const auto byte = static_cast<unsigned char>(Piece[i]);
         return IsAsciiPrintable(byte) && byte != '"' && byte != '\\';
