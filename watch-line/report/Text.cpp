@@ -87,7 +87,7 @@ std::uint32_t CodeOf(std::string_view Character) {
 // Bytes that JSON takes as they are; every other one needs a look.
 constexpr std::array<bool, 256> kJsonPlain = [] {
     std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x80; ++c)
+    for (std::size_t c = 0x20; c < 0x80; ++c)
         plain[c] = c != '"' && c != '\\';
     return plain;
 }();
@@ -101,7 +101,8 @@ bool ShowsAsItIs(std::string_view Text) {
     while (plain < Text.size() && IsAsciiPrintable(static_cast<unsigned char>(Text[plain])))
         ++plain;
     return plain == Text.size() || ForEachCharacter(Text.substr(plain), [](wchar_t Code) {
-               return std::iswprint(Code) && !IsBidiControl(static_cast<std::uint32_t>(Code));
+               return std::iswprint(std::char_traits<wchar_t>::to_int_type(Code)) &&
+                      !IsBidiControl(static_cast<std::uint32_t>(Code));
            });
 }
 

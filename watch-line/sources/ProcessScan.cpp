@@ -28,8 +28,7 @@ ProcessScan::ProcessScan() : proc_(opendir("/proc")), self_(getpid()) {
             getrlimit(RLIMIT_NOFILE, &files);
         }
         if (files.rlim_cur != RLIM_INFINITY)
-            keepable_ =
-                files.rlim_cur > kSpare ? static_cast<std::size_t>(files.rlim_cur) - kSpare : 0;
+            keepable_ = files.rlim_cur > kSpare ? files.rlim_cur - kSpare : 0;
     }
 }
 
