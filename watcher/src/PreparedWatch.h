@@ -36,6 +36,8 @@ public:
 
     // Holds no names, and no locale: the first `Prepare` prepares.
     PreparedWatch() = default;
+    // `Watch` made ready in the locale in force, once and for good, as the engine's lists are.
+    explicit PreparedWatch(const TStringList& Watch);
 
     // Makes `Watch` ready in the locale in force, unless the last preparation still holds.
     // `Locale` is the locale's number (LocaleSeen). The names are copied, so a handler that changes
@@ -68,7 +70,7 @@ public:
     // the FNV-1a hash (Fowler, Noll and Vo's, in the variant that mixes each element in before it
     // multiplies) of its characters' upper-case codes, one code an element. It is built a character
     // at a time, so that reading an item's head gives the key of every stretch of it on the way.
-    // Names whose hashes collide share their entry; matching tells them apart.
+    // Names whose keys collide share their entry; matching tells them apart.
     struct Key {
         // FNV-1a's 64-bit offset basis and prime, as its authors give them.
         static constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325u;
@@ -90,11 +92,12 @@ public:
     }
 
     // The names, as indexes in watch-list order, whose upper-cased text has the key `Of`; a few
-    // more when keys collide.
+    // more when hashes collide. A slot holds the names of one hash and one length, so that two
+    // stretches of an item, which differ in length, never give the same name.
     std::span<const std::uint32_t> WithKey(const Key& Of) const {
-        const std::uint64_t key = Of.hash;
-        for (std::size_t slot = SlotOf(key); slots_[slot].count != 0; slot = (slot + 1) & slotMask_)
-            if (slots_[slot].key == key)
+        for (std::size_t slot = SlotOf(Of.hash); slots_[slot].count != 0;
+             slot = (slot + 1) & slotMask_)
+            if (slots_[slot].key == Of.hash && slots_[slot].length == Of.length)
                 return {indexes_.data() + slots_[slot].begin, slots_[slot].count};
         return {};
     }
@@ -107,7 +110,6 @@ private:
         return ((Sets[std::min(Place, kTestedPlaces)] >> (Upper & 63)) & 1) != 0;
     }
 
-    explicit PreparedWatch(const TStringList& Watch);
     bool StillHolds(const TStringList& Watch, std::uint64_t Locale) const;
     void MeasureNames();
     void MarkPlaces();
@@ -138,6 +140,7 @@ private:
     // slot has no names.
     struct Slot {
         std::uint64_t key = 0;
+        std::size_t length = 0;
         std::uint32_t begin = 0;
         std::uint32_t count = 0;
     };

@@ -2,23 +2,29 @@
 #include <watcher/Veltor.h>
 
 #include "ClassifyEntries.h"
+#include "ItemClassifier.h"
+#include "LineWords.h"
 #include "MatchWatch.h"
 #include "PreparedWatch.h"
 #include "ProgramArguments.h"
+#include "ReusedList.h"
 #include "SplitLine.h"
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace watcher {
 
 // What evaluations keep for the ones that follow: the watch lists as matching last prepared them,
-// and the scratch buffers that each walk writes over.
+// and the scratch buffers that each walk writes over. The steps are the engine's (Engine.cpp):
+// its splitting, classifying and matching, here into the component's lists and events.
 struct TVeltor::Kept {
     PreparedWatch params;
     PreparedWatch switches;
     LocaleSeen locale;
     WalkScratch scratch;
+    std::string group;
 };
 
 TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner), kept_(std::make_unique<Kept>()) {}
@@ -33,16 +39,51 @@ const TStringList& TVeltor::FoundSwitches() const {
     return foundSwitches_;
 }
 
+namespace {
+
+// Splits `Line` into `Entries` and classifies them into `Params` and `Switches` in one pass over
+// its words, each copied straight from the line, where as many bytes as a piece takes can be
+// read however short the word (ReusedList.h); a group is copied from where it was joined.
+void SplitAndClassify(std::string_view Line, TStringList& Entries, TStringList& Params,
+                      TStringList& Switches, std::string& Group) {
+    ReusedList entries(Entries);
+    ReusedList params(Params);
+    ReusedList switches(Switches);
+    const auto found = [&](bool IsSwitch, std::string_view Item, std::size_t Readable,
+                           const ItemSource&) {
+        (IsSwitch ? switches : params).Add(Item, Readable);
+    };
+    ItemClassifier classifier(found, Group);
+    std::size_t index = 0;
+    ForEachWord(Line, [&](std::string_view Word, std::size_t Readable) {
+        entries.Add(Word, Readable);
+        if (index != 0)
+            classifier.Entry(Word, index, Readable);
+        ++index;
+    });
+    entries.Finish();
+    params.Finish();
+    switches.Finish();
+}
+
+} // namespace
+
 void TVeltor::Execute_LINE(std::string_view Line) {
     RefuseReentry();
     useProgramParams = false;
-    SplitLine(Line, ParamString);
-    Evaluate();
+    // `Line` may be a view of one of the entries it replaces; then it is split from a copy.
+    if (ViewsAnEntry(Line, ParamString)) {
+        const std::string copy(Line);
+        SplitAndClassify(copy, ParamString, foundParams_, foundSwitches_, kept_->group);
+    } else {
+        SplitAndClassify(Line, ParamString, foundParams_, foundSwitches_, kept_->group);
+    }
+    Evaluate(false);
 }
 
 void TVeltor::SettingsLoaded() {
     TComponent::SettingsLoaded();
-    Evaluate();
+    Evaluate(true);
 }
 
 void TVeltor::RefuseReentry() const {
@@ -52,7 +93,7 @@ void TVeltor::RefuseReentry() const {
                                "component that raised the event");
 }
 
-void TVeltor::Evaluate() {
+void TVeltor::Evaluate(bool Classify) {
     RefuseReentry();
     evaluating_ = true;
     struct Done {
@@ -60,14 +101,16 @@ void TVeltor::Evaluate() {
         ~Done() { evaluating = false; }
     } done{evaluating_};
 
-    if (useProgramParams) {
-        // Nothing of an earlier evaluation may outlive a failure to read the arguments.
-        foundSwitches_.clear();
-        foundParams_.clear();
-        ParamString = ProgramArguments();
+    if (Classify) {
+        if (useProgramParams) {
+            // Nothing of an earlier evaluation may outlive a failure to read the arguments.
+            foundSwitches_.clear();
+            foundParams_.clear();
+            ParamString = ProgramArguments();
+        }
+        // Written over the last evaluation's items, whose storage a line parsed again can reuse.
+        ClassifyEntries(ParamString, foundParams_, foundSwitches_);
     }
-    // Written over the last evaluation's items, whose storage a line parsed again can reuse.
-    ClassifyEntries(ParamString, foundParams_, foundSwitches_);
     // The handlers and watch lists as they are now serve the whole evaluation, whatever a handler
     // changes: the copies keep a rebound handler alive while it runs, and the names are prepared
     // before the first handler can touch them.

@@ -70,7 +70,7 @@ public:
     void SettingsLoaded() override;
 
 private:
-    WATCHER_NO_EXPORT void Evaluate();
+    WATCHER_NO_EXPORT void Evaluate(bool Classify);
     WATCHER_NO_EXPORT void RefuseReentry() const;
 
     struct Kept;
