@@ -9,6 +9,7 @@
 #include "SplitLine.h"
 #include "UnixLines.h"
 #include "WindowWatchLists.h"
+#include <watcher/Engine.h>
 #include <watcher/Veltor.h>
 
 #include <benchmark/benchmark.h>
@@ -193,6 +194,23 @@ void BM_MemoryAfterHugeLine(benchmark::State& State) {
     State.counters["after_short_KiB"] = afterShort / (1 << 10);
 }
 
+// The engine with the window's lists, prepared once, its callback counting the matches where it
+// gets them, by kind.
+void BM_Engine(benchmark::State& State, const LineMix& Mix) {
+    Turns turns(Mix, State);
+    watcher::TWatchEvaluator evaluator(watcher::TWatchLists(kParamWatch, kSwitchWatch));
+    std::size_t events[2] = {0, 0};
+    for (auto _ : State) {
+        evaluator.Evaluate(turns.Next(), [&events](const watcher::TMatch& Match) {
+            ++events[static_cast<int>(Match.kind)];
+        });
+        benchmark::DoNotOptimize(events);
+    }
+    State.counters["param_events"] = PerLine(State, events[0]);
+    State.counters["switch_events"] = PerLine(State, events[1]);
+    SetBytes(State);
+}
+
 void BM_Peer_split_unix(benchmark::State& State, const LineMix& Mix) {
     Turns turns(Mix, State);
     std::size_t total = 0;
@@ -220,6 +238,8 @@ BENCHMARK_CAPTURE(BM_SplitAndClassify, sample, kSampleMix)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SplitAndClassify, unix, kUnixMix)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Execute_LINE, sample, kSampleMix)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Execute_LINE, unix, kUnixMix)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Engine, sample, kSampleMix)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Engine, unix, kUnixMix)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Peer_split_unix, sample, kSampleMix)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Peer_split_unix, unix, kUnixMix)->Apply(Sizes);
 BENCHMARK(BM_ManyWatchedNames)->Arg(11)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -68,24 +68,24 @@ template <typename Buffer> void Refill(Buffer& Scratch, std::size_t Needed) {
 
 } // namespace
 
-// What each evaluation writes over: the entries and items of the line, the groups joined from
-// its entries, and the head of the item being matched.
+// What each evaluation writes over: the entries of the line, the switches that may match (their
+// matches come after every parameter's), the groups joined from its entries, and the head of the
+// item being matched, one for each list, each sized for its list's names.
 struct TWatchEvaluator::Scratch {
     std::vector<std::string_view> entries;
-    std::vector<Item> params;
     std::vector<Item> switches;
     // The group being joined, and the texts of those joined so far, one after another: room for
     // the whole line is made before the first, since a line's groups together are never longer
     // than the line, so that no view of an earlier one moves.
     std::string group;
     std::string groups;
-    WalkScratch walk;
+    WalkScratch params;
+    WalkScratch switchWalk;
     bool passedOver = false;
 
     // A line of `Size` bytes has fewer entries and items than bytes, and groups no longer.
     void Start(std::size_t Size) {
         Refill(entries, Size);
-        Refill(params, Size);
         Refill(switches, Size);
         Refill(groups, Size);
     }
@@ -120,49 +120,58 @@ const std::vector<std::string_view>& TWatchEvaluator::Entries() const {
 
 namespace {
 
-// The matches of `Items` against `Watch`, each handed to the sink as a view.
-bool MatchKind(TWatchKind Kind, const std::vector<Item>& Items, const PreparedWatch& Watch,
-               WalkScratch& Walk, TMatchSink Sink, void* Context) {
-    if (Watch.Names().empty())
-        return true;
-    const std::vector<PreparedWatch::Name>& names = Watch.Names();
-    return MatchItems(
-        Items.size(), [&Items](std::size_t i) { return Items[i].text; }, Watch, Walk,
-        [&](std::size_t i, std::uint32_t n, const MatchOutcome& Outcome) {
-            const Item& item = Items[i];
-            const TMatch match{Kind,
-                               n,
-                               names[n].text,
-                               Outcome.caseMatch,
-                               Outcome.reference,
-                               item.firstEntry,
-                               item.lastEntry,
-                               item.begin,
-                               item.end};
-            return Sink(Context, match);
-        });
+// A match of `Item` against name `Name` of `Watch`, as the sink sees it.
+TMatch MatchOf(TWatchKind Kind, const Item& Item, const PreparedWatch& Watch, std::uint32_t Name,
+               const MatchOutcome& Outcome) {
+    return {Kind,
+            Name,
+            Watch.Names()[Name].text,
+            Outcome.caseMatch,
+            Outcome.reference,
+            Item.firstEntry,
+            Item.lastEntry,
+            Item.begin,
+            Item.end};
 }
 
 } // namespace
 
+// One pass over the line's words splits them, sorts them into items and matches each parameter
+// as soon as it is found; the switches that may match wait for the parameters' end, since their
+// matches come after. An item whose first byte rules out every name is not kept at all.
 bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Context,
                                TScope Scope) {
     const TWatchLists::Prepared& lists = *lists_.prepared_;
+    const PreparedWatch& params = lists.paramWatch;
+    const PreparedWatch& switches = lists.switchWatch;
     Scratch& s = *scratch_;
     s.Start(Line.size());
     s.passedOver = Scope == TScope::MatchesOnly && !lists.prefilter.MayMatch(Line);
     if (s.passedOver)
         return true;
+    s.params.SizeFor(params);
+    s.switchWalk.SizeFor(switches);
 
+    bool stopped = false;
     const auto found = [&](bool IsSwitch, std::string_view Text, std::size_t,
                            const ItemSource& Source) {
+        const PreparedWatch& watch = IsSwitch ? switches : params;
+        if (stopped || watch.Names().empty() || !watch.MayMatch(Text))
+            return;
         // Only a group joined from several entries is not a view of the line.
         if (Source.lastEntry != Source.firstEntry)
             Text = s.Keep(Text, Line.size());
-        (IsSwitch ? s.switches : s.params)
-            .push_back({Text, Source.firstEntry, Source.lastEntry,
+        const Item item{Text, Source.firstEntry, Source.lastEntry,
                         static_cast<std::size_t>(Source.from - Line.data()),
-                        static_cast<std::size_t>(Source.to - Line.data())});
+                        static_cast<std::size_t>(Source.to - Line.data())};
+        if (IsSwitch) {
+            s.switches.push_back(item);
+            return;
+        }
+        stopped = !MatchItem(
+            Text, params, s.params, [&](std::uint32_t Name, const MatchOutcome& Outcome) {
+                return Sink(Context, MatchOf(TWatchKind::Param, item, params, Name, Outcome));
+            });
     };
     ItemClassifier classifier(found, s.group);
     std::size_t index = 0;
@@ -174,8 +183,16 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
             classifier.Entry(Word, index, Readable);
         ++index;
     });
-    return MatchKind(TWatchKind::Param, s.params, lists.paramWatch, s.walk, Sink, Context) &&
-           MatchKind(TWatchKind::Switch, s.switches, lists.switchWatch, s.walk, Sink, Context);
+    if (stopped)
+        return false;
+    for (const Item& item : s.switches)
+        if (!MatchItem(item.text, switches, s.switchWalk,
+                       [&](std::uint32_t Name, const MatchOutcome& Outcome) {
+                           return Sink(Context,
+                                       MatchOf(TWatchKind::Switch, item, switches, Name, Outcome));
+                       }))
+            return false;
+    return true;
 }
 
 } // namespace watcher

@@ -64,7 +64,8 @@ private:
     static bool BeginsWithQuote(std::string_view s) { return !s.empty() && s.front() == '"'; }
     static bool EndsWithQuote(std::string_view s) { return !s.empty() && s.back() == '"'; }
 
-    void Item(std::string_view Text, std::size_t Readable, ItemSource Source) {
+    [[gnu::always_inline]] void Item(std::string_view Text, std::size_t Readable,
+                                     ItemSource Source) {
         if (!Text.empty() && (Text.front() == '-' || Text.front() == '/')) {
             ++Source.from;
             found_(true, Text.substr(1), Readable == 0 ? 0 : Readable - 1, Source);

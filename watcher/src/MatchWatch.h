@@ -53,6 +53,20 @@ std::optional<MatchOutcome> MatchEntry(const ItemHead& Item, const PreparedWatch
 std::span<const std::uint32_t> FindCandidates(const ItemHead& Item, const PreparedWatch& Watch,
                                               std::vector<std::uint32_t>& Merged);
 
+// Calls `On(name, outcome)` for every watched name that the item `Text` matches, in watch-list
+// order, until it returns false; returns false when it did. `Scratch` is sized for `Watch`.
+template <typename OnMatch>
+bool MatchItem(std::string_view Text, const PreparedWatch& Watch, WalkScratch& Scratch,
+               const OnMatch& On) {
+    const ItemHead item(Text, Watch, Scratch.head);
+    for (const std::uint32_t n : FindCandidates(item, Watch, Scratch.candidates))
+        if (const std::optional<MatchOutcome> outcome =
+                MatchEntry(item, Watch.Names()[n], Watch.Locale()))
+            if (!On(n, *outcome))
+                return false;
+    return true;
+}
+
 // Calls `On(item, name, outcome)` for every pair of a found item and a watched name that matches,
 // items in order and, within each, names in watch-list order, until it returns false; returns
 // false when it did. `Text(i)` gives item `i` of `Count`. An item matches a name when it is the
@@ -62,7 +76,6 @@ std::span<const std::uint32_t> FindCandidates(const ItemHead& Item, const Prepar
 template <typename TextOf, typename OnMatch>
 bool MatchItems(std::size_t Count, const TextOf& Text, const PreparedWatch& Watch,
                 WalkScratch& Scratch, const OnMatch& On) {
-    const std::vector<PreparedWatch::Name>& names = Watch.Names();
     Scratch.SizeFor(Watch);
     // The items of a batch that may match are picked first, without a branch, so that the
     // processor reads the batch's first bytes together and has no guess to lose on each
@@ -78,12 +91,11 @@ bool MatchItems(std::size_t Count, const TextOf& Text, const PreparedWatch& Watc
         }
         for (std::size_t k = 0; k < pickedCount; ++k) {
             const std::size_t i = begin + picked[k];
-            const ItemHead item(Text(i), Watch, Scratch.head);
-            for (const std::uint32_t n : FindCandidates(item, Watch, Scratch.candidates))
-                if (const std::optional<MatchOutcome> outcome =
-                        MatchEntry(item, names[n], Watch.Locale()))
-                    if (!On(i, n, *outcome))
-                        return false;
+            if (!MatchItem(Text(i), Watch, Scratch,
+                           [&On, i](std::uint32_t n, const MatchOutcome& Outcome) {
+                               return On(i, n, Outcome);
+                           }))
+                return false;
         }
     }
     return true;
