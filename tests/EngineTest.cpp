@@ -54,28 +54,32 @@ TEST_P(EngineLines, GiveTheComponentsMatches) {
     const TWatchLists lists(c.paramEvent ? c.paramWatch : TStringList{},
                             c.switchEvent ? c.switchWatch : TStringList{});
     TWatchEvaluator evaluator(lists);
-    for (const TScope scope : {TScope::MatchesOnly, TScope::Entries}) {
-        const Seen seen = EvaluateLine(evaluator, c.line, scope);
-        EXPECT_EQ(seen.events, c.events);
-        if (scope == TScope::Entries) {
-            EXPECT_FALSE(evaluator.PassedOver());
-            EXPECT_EQ(TStringList(evaluator.Entries().begin(), evaluator.Entries().end()),
-                      c.entries);
+    // With blanks after it, which change nothing, every item of the line has 16 bytes after its
+    // start, and short names are matched by their bytes (ShortNames.h).
+    for (const std::string& line : {c.line, c.line + std::string(16, ' ')})
+        for (const TScope scope : {TScope::MatchesOnly, TScope::Entries}) {
+            const Seen seen = EvaluateLine(evaluator, line, scope);
+            EXPECT_EQ(seen.events, c.events);
+            if (scope == TScope::Entries) {
+                EXPECT_FALSE(evaluator.PassedOver());
+                EXPECT_EQ(TStringList(evaluator.Entries().begin(), evaluator.Entries().end()),
+                          c.entries);
+            }
+            if (evaluator.PassedOver()) {
+                EXPECT_TRUE(c.events.empty());
+            }
+            for (const TMatch& m : seen.matches) {
+                const TStringList& names =
+                    m.kind == TWatchKind::Param ? lists.Params() : lists.Switches();
+                ASSERT_LT(m.name, names.size());
+                EXPECT_EQ(m.nameText, names[m.name]);
+                EXPECT_LE(m.firstEntry, m.lastEntry);
+                EXPECT_GE(m.firstEntry, 1u);
+                EXPECT_LE(m.begin, m.end);
+                EXPECT_LE(m.end, c.line.size());
+                EXPECT_EQ(line.substr(0, c.line.size()), c.line);
+            }
         }
-        if (evaluator.PassedOver()) {
-            EXPECT_TRUE(c.events.empty());
-        }
-        for (const TMatch& m : seen.matches) {
-            const TStringList& names =
-                m.kind == TWatchKind::Param ? lists.Params() : lists.Switches();
-            ASSERT_LT(m.name, names.size());
-            EXPECT_EQ(m.nameText, names[m.name]);
-            EXPECT_LE(m.firstEntry, m.lastEntry);
-            EXPECT_GE(m.firstEntry, 1u);
-            EXPECT_LE(m.begin, m.end);
-            EXPECT_LE(m.end, c.line.size());
-        }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleLines, EngineLines, testing::ValuesIn(rule_cases::SampleLines()),
@@ -108,6 +112,24 @@ TEST(Engine, TellsWhereEachItemLies) {
         EXPECT_EQ(std::string_view(c.line).substr(m.begin, m.end - m.begin), c.covered) << c.line;
         const std::string_view text = c.text.empty() ? c.covered : c.text;
         EXPECT_EQ(m.reference, text.substr(5)) << c.line;
+    }
+}
+
+// A head with a character outside ASCII is read a character at a time, short names or not, with
+// room after the item or without.
+TEST(Engine, UpperCasesCharactersOutsideAsciiInEveryHead) {
+    const LocaleScope locale("C.UTF-8");
+    ASSERT_TRUE(locale.ok());
+    TWatchEvaluator evaluator(TWatchLists({"Src", "Id"}, {"Src"}));
+    for (const std::string& after : {std::string(), std::string(20, ' ')}) {
+        const Seen seen = EvaluateLine(evaluator,
+                                       "p \xC5\xBFrc=1 \xC4\xB1"
+                                       "d -\xC5\xBFRC" +
+                                           after,
+                                       TScope::MatchesOnly);
+        EXPECT_EQ(seen.events,
+                  (std::vector<Event>{
+                      {'P', false, "Src", "1"}, {'P', false, "Id", ""}, {'S', false, "Src", ""}}));
     }
 }
 

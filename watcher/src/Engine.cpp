@@ -53,6 +53,7 @@ namespace {
 // A found item as a view of the line, or of the evaluator's copy of the groups joined in it.
 struct Item {
     std::string_view text;
+    std::size_t readable;
     std::size_t firstEntry;
     std::size_t lastEntry;
     std::size_t begin;
@@ -153,7 +154,7 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     s.switchWalk.SizeFor(switches);
 
     bool stopped = false;
-    const auto found = [&](bool IsSwitch, std::string_view Text, std::size_t,
+    const auto found = [&](bool IsSwitch, std::string_view Text, std::size_t Readable,
                            const ItemSource& Source) {
         const PreparedWatch& watch = IsSwitch ? switches : params;
         if (stopped || watch.Names().empty() || !watch.MayMatch(Text))
@@ -161,7 +162,10 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
         // Only a group joined from several entries is not a view of the line.
         if (Source.lastEntry != Source.firstEntry)
             Text = s.Keep(Text, Line.size());
-        const Item item{Text, Source.firstEntry, Source.lastEntry,
+        const Item item{Text,
+                        Readable,
+                        Source.firstEntry,
+                        Source.lastEntry,
                         static_cast<std::size_t>(Source.from - Line.data()),
                         static_cast<std::size_t>(Source.to - Line.data())};
         if (IsSwitch) {
@@ -169,7 +173,7 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
             return;
         }
         stopped = !MatchItem(
-            Text, params, s.params, [&](std::uint32_t Name, const MatchOutcome& Outcome) {
+            Text, Readable, params, s.params, [&](std::uint32_t Name, const MatchOutcome& Outcome) {
                 return Sink(Context, MatchOf(TWatchKind::Param, item, params, Name, Outcome));
             });
     };
@@ -186,7 +190,7 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     if (stopped)
         return false;
     for (const Item& item : s.switches)
-        if (!MatchItem(item.text, switches, s.switchWalk,
+        if (!MatchItem(item.text, item.readable, switches, s.switchWalk,
                        [&](std::uint32_t Name, const MatchOutcome& Outcome) {
                            return Sink(Context,
                                        MatchOf(TWatchKind::Switch, item, switches, Name, Outcome));

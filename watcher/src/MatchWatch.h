@@ -55,9 +55,20 @@ std::span<const std::uint32_t> FindCandidates(const ItemHead& Item, const Prepar
 
 // Calls `On(name, outcome)` for every watched name that the item `Text` matches, in watch-list
 // order, until it returns false; returns false when it did. `Scratch` is sized for `Watch`.
+// `Readable` is how many bytes may be read from `Text.data()`: with 16, short names are matched by
+// their bytes (ShortNames.h).
 template <typename OnMatch>
-bool MatchItem(std::string_view Text, const PreparedWatch& Watch, WalkScratch& Scratch,
-               const OnMatch& On) {
+bool MatchItem(std::string_view Text, std::size_t Readable, const PreparedWatch& Watch,
+               WalkScratch& Scratch, const OnMatch& On) {
+    if (const ShortNames* names = Watch.Short(); names && Readable >= 16) {
+        const ShortNames::Reading reading =
+            names->Match(Text, Watch.Locale(),
+                         [&On](std::uint32_t Name, bool Exact, std::string_view Reference) {
+                             return On(Name, MatchOutcome{Exact, Reference});
+                         });
+        if (reading != ShortNames::Reading::CharacterWise)
+            return reading == ShortNames::Reading::Done;
+    }
     const ItemHead item(Text, Watch, Scratch.head);
     for (const std::uint32_t n : FindCandidates(item, Watch, Scratch.candidates))
         if (const std::optional<MatchOutcome> outcome =
@@ -91,7 +102,7 @@ bool MatchItems(std::size_t Count, const TextOf& Text, const PreparedWatch& Watc
         }
         for (std::size_t k = 0; k < pickedCount; ++k) {
             const std::size_t i = begin + picked[k];
-            if (!MatchItem(Text(i), Watch, Scratch,
+            if (!MatchItem(Text(i), 0, Watch, Scratch,
                            [&On, i](std::uint32_t n, const MatchOutcome& Outcome) {
                                return On(i, n, Outcome);
                            }))

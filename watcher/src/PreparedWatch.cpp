@@ -94,6 +94,13 @@ PreparedWatch::PreparedWatch(const TStringList& Watch)
     MarkPlaces();
     BuildIndex();
     MarkFirstBytes();
+    std::vector<std::string> texts;
+    std::vector<std::u32string> uppers;
+    for (const Name& name : names_) {
+        texts.push_back(name.text);
+        uppers.push_back(name.upper);
+    }
+    short_ = ShortNames::For(texts, uppers, *locale_);
 }
 
 void PreparedWatch::MeasureNames() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LocaleUpper.h"
+#include "ShortNames.h"
 
 #include <watcher/Types.h>
 
@@ -44,7 +45,14 @@ public:
     // the list changes nothing until the next call.
     void Prepare(const TStringList& Watch, std::uint64_t Locale);
 
+    // Whether the last preparation was made from names equal to `Watch`'s in the locale of number
+    // `Locale`: read on every evaluation, in one pass over one copy of the names
+    // (`BM_ListCheck` beside `BM_ListCheckFloor`).
+    bool StillHolds(const TStringList& Watch, std::uint64_t Locale) const;
+
     const std::vector<Name>& Names() const { return names_; }
+    // The index of the names by their bytes, where they are all short ASCII names (ShortNames.h).
+    const ShortNames* Short() const { return short_ ? &*short_ : nullptr; }
     const LocaleUpper& Locale() const { return *locale_; }
     // The most characters any name has.
     std::size_t Longest() const { return longest_; }
@@ -110,7 +118,6 @@ private:
         return ((Sets[std::min(Place, kTestedPlaces)] >> (Upper & 63)) & 1) != 0;
     }
 
-    bool StillHolds(const TStringList& Watch, std::uint64_t Locale) const;
     void MeasureNames();
     void MarkPlaces();
     void BuildIndex();
@@ -149,6 +156,7 @@ private:
     int slotShift_ = 63;
     std::vector<std::uint32_t> indexes_;
     std::array<bool, 256> mayBegin_{};
+    std::optional<ShortNames> short_;
 };
 
 } // namespace watcher
