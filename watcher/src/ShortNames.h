@@ -53,12 +53,15 @@ public:
         // The head before the first separator, which needs a character after it; or the whole.
         const std::size_t length =
             separators != 0 ? static_cast<std::size_t>(__builtin_ctz(separators)) : size;
+        // A byte outside ASCII may begin a character of several bytes, or upper-case into ASCII:
+        // a head with one, within the 16 bytes, is read character-wise. One of ASCII alone that
+        // fills them is longer than any name.
+        const unsigned head = length >= 16 ? 0xFFFFu : (1u << length) - 1;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(v)) & head) != 0)
+            return Reading::CharacterWise;
         if (length >= 16 || (separators != 0 && length + 1 == size) ||
             ((lengths_ >> length) & 1) == 0)
             return Reading::Done;
-        const unsigned head = (1u << length) - 1;
-        if ((static_cast<unsigned>(_mm_movemask_epi8(v)) & head) != 0)
-            return Reading::CharacterWise;
         const __m128i kept =
             _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)),
                            _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
