@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "EntryMarks.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -61,12 +63,9 @@ public:
     }
 
 private:
-    static bool BeginsWithQuote(std::string_view s) { return !s.empty() && s.front() == '"'; }
-    static bool EndsWithQuote(std::string_view s) { return !s.empty() && s.back() == '"'; }
-
     [[gnu::always_inline]] void Item(std::string_view Text, std::size_t Readable,
                                      ItemSource Source) {
-        if (!Text.empty() && (Text.front() == '-' || Text.front() == '/')) {
+        if (IsSwitch(Text)) {
             ++Source.from;
             found_(true, Text.substr(1), Readable == 0 ? 0 : Readable - 1, Source);
         } else {

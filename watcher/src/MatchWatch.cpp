@@ -76,7 +76,8 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& 
     MatchItems(
         Found.size(), [&Found](std::size_t i) -> std::string_view { return Found[i]; }, Watch,
         Scratch,
-        [&](std::size_t, std::uint32_t n, const MatchOutcome& outcome) {
+        [&](std::size_t i, std::uint32_t n, const MatchOutcome& outcome) {
+            Scratch.item = i;
             Event(Sender, outcome.caseMatch, names[n].text, std::string(outcome.reference));
             return true;
         });

@@ -3,6 +3,7 @@
 
 #include "ClassifyEntries.h"
 #include "ItemClassifier.h"
+#include "ItemEntries.h"
 #include "LineWords.h"
 #include "MatchWatch.h"
 #include "PreparedWatch.h"
@@ -11,6 +12,7 @@
 #include "SplitLine.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -18,13 +20,17 @@ namespace watcher {
 
 // What evaluations keep for the ones that follow: the watch lists as matching last prepared them,
 // and the scratch buffers that each walk writes over. The steps are the engine's (Engine.cpp):
-// its splitting, classifying and matching, here into the component's lists and events.
+// its splitting, classifying and matching, here into the component's lists and events. And, for a
+// handler that asks where its item lies, the list whose events are being raised (none outside a
+// handler) and how far the entries have been walked to answer.
 struct TVeltor::Kept {
     PreparedWatch params;
     PreparedWatch switches;
     LocaleSeen locale;
     WalkScratch scratch;
     std::string group;
+    std::optional<ItemList> walking;
+    ItemEntries itemEntries;
 };
 
 TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner), kept_(std::make_unique<Kept>()) {}
@@ -68,6 +74,18 @@ void SplitAndClassify(std::string_view Line, TStringList& Entries, TStringList& 
 
 } // namespace
 
+TEntrySpan TVeltor::MatchedEntries() const {
+    if (!kept_->walking)
+        throw std::logic_error("TVeltor: MatchedEntries was asked outside a handler of the "
+                               "component's events");
+    const std::optional<TEntrySpan> span =
+        kept_->itemEntries.Find(ParamString, *kept_->walking, kept_->scratch.item);
+    if (!span)
+        throw std::logic_error("TVeltor: a handler changed ParamString, which no longer holds the "
+                               "matched item");
+    return *span;
+}
+
 void TVeltor::Execute_LINE(std::string_view Line) {
     RefuseReentry();
     useProgramParams = false;
@@ -98,8 +116,12 @@ void TVeltor::Evaluate(bool Classify) {
     evaluating_ = true;
     struct Done {
         bool& evaluating;
-        ~Done() { evaluating = false; }
-    } done{evaluating_};
+        std::optional<ItemList>& walking;
+        ~Done() {
+            evaluating = false;
+            walking.reset();
+        }
+    } done{evaluating_, kept_->walking};
 
     if (Classify) {
         if (useProgramParams) {
@@ -123,10 +145,15 @@ void TVeltor::Evaluate(bool Classify) {
         if (onSwitchMatch)
             kept_->switches.Prepare(SwitchWatch, locale);
     }
-    if (onParamMatch)
+    kept_->itemEntries.Restart();
+    if (onParamMatch) {
+        kept_->walking = ItemList::Params;
         MatchWatch(this, foundParams_, kept_->params, kept_->scratch, onParamMatch);
-    if (onSwitchMatch)
+    }
+    if (onSwitchMatch) {
+        kept_->walking = ItemList::Switches;
         MatchWatch(this, foundSwitches_, kept_->switches, kept_->scratch, onSwitchMatch);
+    }
 }
 
 } // namespace watcher
