@@ -133,6 +133,27 @@ TEST(Engine, UpperCasesCharactersOutsideAsciiInEveryHead) {
     }
 }
 
+// GNU options are read from the line's entries by the options rule, after the items' matches,
+// each with its entries and its bytes from the `-` to the end of its value.
+TEST(Engine, ReadsOptionsAfterTheItems) {
+    const std::string line = "cc -o out.o --output=x --COLOR auto -src -- --output";
+    const TStringList options = {"output", "o", "Color", "src"};
+    TWatchEvaluator evaluator(TWatchLists({}, {"Src"}, options));
+    std::vector<std::string> seen;
+    evaluator.Evaluate(line, [&](const TMatch& m) {
+        seen.push_back(std::string(m.kind == TWatchKind::Option ? "O " : "S ") +
+                       std::string(m.nameText) + (m.caseMatch ? " exact [" : " any [") +
+                       std::string(m.reference) + "] " + std::to_string(m.firstEntry) + "-" +
+                       std::to_string(m.lastEntry) + " " + line.substr(m.begin, m.end - m.begin));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "S Src any [] 6-6 src",
+                        "O o exact [out.o] 1-2 -o out.o",
+                        "O output exact [x] 3-3 --output=x",
+                        "O Color any [auto] 4-5 --COLOR auto",
+                    }));
+}
+
 TEST(Engine, StopsWhereTheCallbackSays) {
     TWatchEvaluator evaluator(TWatchLists({"a", "A"}, {"a"}));
     std::vector<std::size_t> names;

@@ -617,8 +617,11 @@ std::vector<Event> EngineEvents(watcher::TWatchEvaluator& Evaluator, std::string
                 std::fprintf(stderr, "the engine placed an item outside its line\n");
                 std::abort();
             }
-            events.push_back({m.kind == watcher::TWatchKind::Param ? 'P' : 'S', m.caseMatch,
-                              std::string(m.nameText), std::string(m.reference)});
+            const char kind = m.kind == watcher::TWatchKind::Param    ? 'P'
+                              : m.kind == watcher::TWatchKind::Switch ? 'S'
+                                                                      : 'O';
+            events.push_back(
+                {kind, m.caseMatch, std::string(m.nameText), std::string(m.reference)});
             return events.size() < StopAfter;
         },
         Scope);
@@ -629,13 +632,18 @@ std::vector<Event> EngineEvents(watcher::TWatchEvaluator& Evaluator, std::string
     return events;
 }
 
-// The engine with the lists that the component's assigned handlers watch, on the line: each scope
-// gives the rules' events; a line passed over has none; a callback that stops at half gets the
-// first half; and a thread in the other locale gets the same, the lists read in theirs.
-void EngineAgrees(const Input& In, const Outcome& Rules) {
+// The engine with the lists that the component's assigned handlers watch, and the option names of
+// the options rule, on the line: each scope gives the rules' events; a line passed over has none; a
+// callback that stops at half gets the first half; and a thread in the other locale gets the same,
+// the lists read in theirs.
+void EngineAgrees(const Input& In, Outcome Rules, const TStringList& OptionNames) {
     using watcher::TScope;
     const watcher::TWatchLists lists(In.watch.paramEvent ? In.watch.paramWatch : TStringList{},
-                                     In.watch.switchEvent ? In.watch.switchWatch : TStringList{});
+                                     In.watch.switchEvent ? In.watch.switchWatch : TStringList{},
+                                     OptionNames);
+    // The options' matches come after the items', each as an event of kind 'O' with its value.
+    for (const FoundOption& o : rules::MatchOptions(Rules.entries, OptionNames))
+        Rules.events.push_back({'O', o.caseMatch, OptionNames[o.name], o.value});
     watcher::TWatchEvaluator evaluator(lists);
     const auto expect = [&](const std::vector<Event>& Events, const std::vector<Event>& Wanted,
                             const char* Evaluation) {
@@ -697,7 +705,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const Outcome line = rules::ExecuteLine(in.line, in.watch);
     Expect(Collect(v, std::move(events)), line, "the line", in);
     ExpectSpans(spans, v.ParamString, in.watch, "the line", in.locale);
-    EngineAgrees(in, line);
+    EngineAgrees(in, line, OptionWatch(in, lineEntries, in.variants));
 
     EditWatchListsInPlace(v, in, line, events, spans);
 

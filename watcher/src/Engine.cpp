@@ -6,6 +6,7 @@
 #include "LinePrefilter.h"
 #include "LineWords.h"
 #include "MatchWatch.h"
+#include "OptionRule.h"
 #include "PreparedWatch.h"
 
 #include <cstdint>
@@ -16,23 +17,30 @@
 namespace watcher {
 
 // The lists as given, each made ready for matching, and the test that passes lines over; made
-// once, in the locale in force then.
+// once, in the locale in force then. The option names are prepared as a watch list too, for the
+// upper case of their first characters and the locale they are read in.
 struct TWatchLists::Prepared {
-    Prepared(TStringList Params, TStringList Switches)
-        : params(std::move(Params)), switches(std::move(Switches)), paramWatch(params),
-          switchWatch(switches), prefilter({&paramWatch, &switchWatch}) {}
+    Prepared(TStringList Params, TStringList Switches, TStringList Options)
+        : params(std::move(Params)), switches(std::move(Switches)), options(std::move(Options)),
+          paramWatch(params), switchWatch(switches), optionWatch(options),
+          optionNames(options, optionWatch.Locale()),
+          prefilter({&paramWatch, &switchWatch}, optionWatch) {}
 
     TStringList params;
     TStringList switches;
+    TStringList options;
     PreparedWatch paramWatch;
     PreparedWatch switchWatch;
+    PreparedWatch optionWatch;
+    OptionNames optionNames;
     LinePrefilter prefilter;
 };
 
 TWatchLists::TWatchLists() : TWatchLists({}, {}) {}
 
-TWatchLists::TWatchLists(TStringList Params, TStringList Switches)
-    : prepared_(std::make_shared<const Prepared>(std::move(Params), std::move(Switches))) {}
+TWatchLists::TWatchLists(TStringList Params, TStringList Switches, TStringList Options)
+    : prepared_(std::make_shared<const Prepared>(std::move(Params), std::move(Switches),
+                                                 std::move(Options))) {}
 
 TWatchLists::~TWatchLists() = default;
 TWatchLists::TWatchLists(const TWatchLists&) = default;
@@ -46,6 +54,10 @@ const TStringList& TWatchLists::Params() const {
 
 const TStringList& TWatchLists::Switches() const {
     return prepared_->switches;
+}
+
+const TStringList& TWatchLists::Options() const {
+    return prepared_->options;
 }
 
 namespace {
@@ -179,7 +191,7 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     };
     ItemClassifier classifier(found, s.group);
     std::size_t index = 0;
-    const bool keepEntries = Scope == TScope::Entries;
+    const bool keepEntries = Scope == TScope::Entries || !lists.options.empty();
     ForEachWord(Line, [&](std::string_view Word, std::size_t Readable) {
         if (keepEntries)
             s.entries.push_back(Word);
@@ -196,7 +208,35 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
                                        MatchOf(TWatchKind::Switch, item, switches, Name, Outcome));
                        }))
             return false;
-    return true;
+    return lists.options.empty() || MatchOptions(Line, lists, Sink, Context);
+}
+
+// The GNU options rule over the line's entries, each option handed to the sink as a match; the
+// rule walks on after the sink stops it, handing nothing more.
+bool TWatchEvaluator::MatchOptions(std::string_view Line, const TWatchLists::Prepared& Lists,
+                                   TMatchSink Sink, void* Context) {
+    const std::vector<std::string_view>& entries = scratch_->entries;
+    bool stopped = false;
+    MatchOptionEntries(entries, Lists.optionNames, [&](const OptionMatch& Option) {
+        if (stopped)
+            return;
+        const std::string_view entry = entries[Option.entry];
+        const bool valued = Option.valueEntry != kNoValue;
+        const std::size_t last = valued ? Option.valueEntry : Option.entry;
+        const char* const to =
+            valued ? Option.value.data() + Option.value.size() : entry.data() + entry.size();
+        const TMatch match{TWatchKind::Option,
+                           Option.name,
+                           Lists.options[Option.name],
+                           Option.caseMatch,
+                           valued ? Option.value : entry.substr(entry.size()),
+                           Option.entry,
+                           last,
+                           static_cast<std::size_t>(entry.data() - Line.data()),
+                           static_cast<std::size_t>(to - Line.data())};
+        stopped = !Sink(Context, match);
+    });
+    return !stopped;
 }
 
 } // namespace watcher

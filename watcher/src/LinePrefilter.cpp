@@ -60,7 +60,8 @@ bool IsItemStart(unsigned char Byte) {
 
 } // namespace
 
-LinePrefilter::LinePrefilter(std::initializer_list<const PreparedWatch*> Watches) {
+LinePrefilter::LinePrefilter(std::initializer_list<const PreparedWatch*> Watches,
+                             const PreparedWatch& Options) {
     std::u32string firsts;
     for (const PreparedWatch* watch : Watches)
         for (const PreparedWatch::Name& name : watch->Names()) {
@@ -68,11 +69,14 @@ LinePrefilter::LinePrefilter(std::initializer_list<const PreparedWatch*> Watches
                 return;
             firsts += name.upper.front();
         }
+    for (const PreparedWatch::Name& name : Options.Names())
+        if (!name.upper.empty())
+            firsts += name.upper.front();
     if (firsts.empty()) {
         everyLine_ = false;
         return;
     }
-    const LocaleUpper& locale = (*Watches.begin())->Locale();
+    const LocaleUpper& locale = Options.Locale();
     std::ranges::sort(firsts);
     const auto named = [&firsts](char32_t Code) {
         return std::ranges::binary_search(firsts, Code);

@@ -22,13 +22,16 @@ namespace watcher {
 // I, where the locale says so) are found by asking the locale for the upper case of every
 // character once per locale, so their first bytes count as well. Where a name's first code is
 // outside ASCII, every byte outside ASCII counts; where some name is empty, or begins with a
-// blank, no line is passed over. The fuzzer holds this to the rules (tests/fuzz/VeltorFuzz.cpp).
+// blank, no line is passed over. A GNU option's name begins right after a `-` too, and an empty
+// one never matches. The fuzzer holds this to the rules (tests/fuzz/VeltorFuzz.cpp).
 class LinePrefilter {
 public:
     // Passes no line over.
     LinePrefilter() = default;
-    // For the lists in `Watches`, all prepared in the same locale.
-    explicit LinePrefilter(std::initializer_list<const PreparedWatch*> Watches);
+    // For the lists of items in `Watches` and the option names `Options`, all prepared in the
+    // same locale.
+    LinePrefilter(std::initializer_list<const PreparedWatch*> Watches,
+                  const PreparedWatch& Options);
 
     // False when no item of `Line` can match any name.
     bool MayMatch(std::string_view Line) const;

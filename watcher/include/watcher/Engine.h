@@ -11,7 +11,8 @@
 /// lists. The rules are TVeltor's (Veltor.h): the line is split into entries, the entries after
 /// the first are sorted into parameters and switches, and every found item that is a watched name,
 /// or a name followed by `=` or `:` and a Reference, is a match; parameter matches come before
-/// switch matches, items in order and, within an item, names in list order.
+/// switch matches, items in order and, within an item, names in list order. Watched GNU options
+/// are read from the same entries by MatchOptions()' rule, and their matches come last.
 ///
 /// \code
 /// const watcher::TWatchLists lists({"Mode", "Password"}, {"Src"});
@@ -44,20 +45,28 @@ namespace watcher {
 enum class TWatchKind : std::uint8_t {
     Param,  ///< a parameter: an item that begins with neither `-` nor `/`
     Switch, ///< a switch: an item that begins with `-` or `/`, matched without that character
+    Option, ///< a GNU option, read from the entries as MatchOptions() reads them (OptionWatch.h)
 };
 
 /// One match. Its views stay valid until the callback returns; copy what is kept longer.
 struct TMatch {
-    TWatchKind kind;            ///< the list of the watched name
-    std::size_t name;           ///< index of the watched name in its list
-    std::string_view nameText;  ///< the watched name, as given
-    bool caseMatch;             ///< true when the name matched with exact case
-    std::string_view reference; ///< what followed `Name=` or `Name:`, at most 255 characters
-    std::size_t firstEntry;     ///< the first entry the item was made of (entry 0 is the program)
-    std::size_t lastEntry;      ///< the last; more than `firstEntry` for a quoted group
+    TWatchKind kind;           ///< the list of the watched name
+    std::size_t name;          ///< index of the watched name in its list
+    std::string_view nameText; ///< the watched name, as given
+    bool caseMatch;            ///< true when the name matched with exact case
+    /// What followed `Name=` or `Name:`, at most 255 characters; for an option, its whole value,
+    /// empty when it has none.
+    std::string_view reference;
+    /// The first entry the item was made of (entry 0 is the program); for an option, the entry
+    /// that holds `--NAME` or `-N`.
+    std::size_t firstEntry;
+    /// The last; more than `firstEntry` for a quoted group, and for an option whose value is the
+    /// next entry.
+    std::size_t lastEntry;
     /// Where the item lies in the line, in bytes from its start: from its first character to past
     /// its last. An item of one entry is `line.substr(begin, end - begin)`; a quoted group joined
-    /// from several entries covers the separators between them as well, and its text differs.
+    /// from several entries covers the separators between them as well, and its text differs. An
+    /// option covers its entry from the `-` on, and its value.
     std::size_t begin;
     std::size_t end; ///< see `begin`
 };
@@ -72,9 +81,10 @@ class WATCHER_EXPORT TWatchLists {
 public:
     /// Lists with no names, which match nothing.
     TWatchLists();
-    /// Prepares `Params` and `Switches`, names written without their `-` or `/`, in the locale in
-    /// force for the calling thread. Duplicates and empty names are allowed, as in TVeltor.
-    TWatchLists(TStringList Params, TStringList Switches);
+    /// Prepares `Params` and `Switches`, names written without their `-` or `/`, and the GNU
+    /// option names `Options`, written without their `--` or `-`, in the locale in force for the
+    /// calling thread. Duplicates and empty names are allowed, as in TVeltor and MatchOptions().
+    TWatchLists(TStringList Params, TStringList Switches, TStringList Options = {});
     ~TWatchLists();
     /// A copy shares the preparation; nothing is prepared again.
     /// @{
@@ -88,6 +98,8 @@ public:
     const TStringList& Params() const;
     /// The names of switches, as given.
     const TStringList& Switches() const;
+    /// The names of GNU options, as given.
+    const TStringList& Options() const;
 
     /// What the engine keeps prepared; only the engine reads it.
     struct Prepared;
@@ -160,6 +172,9 @@ public:
     struct Scratch;
 
 private:
+    WATCHER_NO_EXPORT bool MatchOptions(std::string_view Line, const TWatchLists::Prepared& Lists,
+                                        TMatchSink Sink, void* Context);
+
     TWatchLists lists_;
     std::unique_ptr<Scratch> scratch_;
 };
