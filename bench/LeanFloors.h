@@ -11,6 +11,7 @@
 
 #include "LineWords.h"
 #include "LocaleUpper.h"
+#include "ReusedList.h"
 #include "ShortNames.h"
 
 #include <watcher/Engine.h>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace floors {
@@ -169,35 +171,34 @@ public:
     watcher::TParamMatch onParamMatch;
     watcher::TSwitchMatch onSwitchMatch;
 
+    // Each text is copied from the line into a string already there, 15 bytes at once where the
+    // line has them (ReusedList.h), the leanest copy we know.
     void Execute_LINE(std::string_view Line) {
-        std::size_t entries = 0, params = 0, switches = 0;
-        watcher::ForEachWord(Line, [&](std::string_view Word, std::size_t) {
-            Put(paramString, entries, Word);
-            if (entries == 1)
+        watcher::ReusedList entries(paramString);
+        watcher::ReusedList params(foundParams);
+        watcher::ReusedList switches(foundSwitches);
+        bool program = true;
+        watcher::ForEachWord(Line, [&](std::string_view Word, std::size_t Readable) {
+            entries.Add(Word, Readable);
+            if (std::exchange(program, false))
                 return;
-            if (Word.size() >= 2 && Word.front() == '"' && Word.back() == '"')
+            if (Word.size() >= 2 && Word.front() == '"' && Word.back() == '"') {
                 Word = Word.substr(1, Word.size() - 2);
+                --Readable;
+            }
             if (!Word.empty() && (Word.front() == '-' || Word.front() == '/'))
-                Put(foundSwitches, switches, Word.substr(1));
+                switches.Add(Word.substr(1), Readable - 1);
             else
-                Put(foundParams, params, Word);
+                params.Add(Word, Readable);
         });
-        paramString.resize(entries);
-        foundParams.resize(params);
-        foundSwitches.resize(switches);
+        entries.Finish();
+        params.Finish();
+        switches.Finish();
         Raise(params_, foundParams, onParamMatch);
         Raise(switches_, foundSwitches, onSwitchMatch);
     }
 
 private:
-    static void Put(watcher::TStringList& List, std::size_t& Used, std::string_view Text) {
-        if (Used == List.size())
-            List.emplace_back(Text);
-        else
-            List[Used].assign(Text);
-        ++Used;
-    }
-
     void Raise(const Names& Watch, const watcher::TStringList& Found,
                const watcher::TParamMatch& Event) {
         if (!Event)

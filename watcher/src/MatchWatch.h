@@ -83,14 +83,19 @@ bool MatchItem(std::string_view Text, std::size_t Readable, const PreparedWatch&
 
 // Calls `On(item, name, outcome)` for every pair of a found item and a watched name that matches,
 // items in order and, within each, names in watch-list order, until it returns false; returns
-// false when it did. `Text(i)` gives item `i` of `Count`. An item matches a name when it is the
-// name, or the name, `=` (tried first) or `:`, and at least one character of Reference; each test
-// is made with exact case first and then with case ignored. A Reference holds at most 255
-// characters. The names are those `Watch` was prepared with.
+// false when it did. `Text(i)` gives item `i` of `Count`, a view of a whole string, whose NUL can
+// be read too. An item matches a name when it is the name, or the name, `=` (tried first) or `:`,
+// and at least one character of Reference; each test is made with exact case first and then with
+// case ignored. A Reference holds at most 255 characters. The names are those `Watch` was prepared
+// with.
 template <typename TextOf, typename OnMatch>
 bool MatchItems(std::size_t Count, const TextOf& Text, const PreparedWatch& Watch,
                 WalkScratch& Scratch, const OnMatch& On) {
     Scratch.SizeFor(Watch);
+    // Short names are matched by 16 bytes of the item (ShortNames.h): a shorter item is copied
+    // out to where they can be read, which costs less than reading it a character at a time.
+    const bool shortNames = Watch.Short() != nullptr;
+    std::array<char, 16> padded{};
     // The items of a batch that may match are picked first, without a branch, so that the
     // processor reads the batch's first bytes together and has no guess to lose on each
     // (`BM_Execute_LINE`).
@@ -105,7 +110,14 @@ bool MatchItems(std::size_t Count, const TextOf& Text, const PreparedWatch& Watc
         }
         for (std::size_t k = 0; k < pickedCount; ++k) {
             const std::size_t i = begin + picked[k];
-            if (!MatchItem(Text(i), 0, Watch, Scratch,
+            std::string_view text = Text(i);
+            std::size_t readable = text.size() + 1;
+            if (shortNames && readable < padded.size()) {
+                std::copy(text.begin(), text.end(), padded.begin());
+                text = {padded.data(), text.size()};
+                readable = padded.size();
+            }
+            if (!MatchItem(text, readable, Watch, Scratch,
                            [&On, i](std::uint32_t n, const MatchOutcome& Outcome) {
                                return On(i, n, Outcome);
                            }))
