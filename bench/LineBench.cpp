@@ -8,6 +8,7 @@
 #include "LeanFloors.h"
 #include "PreparedWatch.h"
 #include "SampleLines.h"
+#include "SplitAndClassify.h"
 #include "SplitLine.h"
 #include "UnixLines.h"
 #include "WindowWatchLists.h"
@@ -95,7 +96,27 @@ void BM_SplitLine(benchmark::State& State, const LineMix& Mix) {
     SetBytes(State);
 }
 
+// Splitting into entries and classifying them into the found lists, as Execute_LINE does: in one
+// pass, or, beside it, as two steps that each walk the entries.
 void BM_SplitAndClassify(benchmark::State& State, const LineMix& Mix) {
+    Turns turns(Mix, State);
+    TStringList entries;
+    TStringList params;
+    TStringList switches;
+    std::string group;
+    std::size_t total = 0;
+    for (auto _ : State) {
+        watcher::SplitAndClassify(turns.Next(), entries, params, switches, group);
+        benchmark::DoNotOptimize(params.data());
+        benchmark::DoNotOptimize(switches.data());
+        benchmark::ClobberMemory();
+        total += params.size() + switches.size();
+    }
+    State.counters["items"] = PerLine(State, total);
+    SetBytes(State);
+}
+
+void BM_SplitThenClassify(benchmark::State& State, const LineMix& Mix) {
     Turns turns(Mix, State);
     TStringList entries;
     TStringList params;
@@ -397,6 +418,8 @@ BENCHMARK_CAPTURE(BM_SplitLine, sample, kSampleMix)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SplitLine, unix, kUnixMix)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SplitAndClassify, sample, kSampleMix)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SplitAndClassify, unix, kUnixMix)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SplitThenClassify, sample, kSampleMix)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SplitThenClassify, unix, kUnixMix)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Execute_LINE, sample, kSampleMix)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Execute_LINE, unix, kUnixMix)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Engine, sample, kSampleMix)->Apply(Sizes);

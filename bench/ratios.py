@@ -17,7 +17,9 @@ MIXES = ["sample", "unix"]
 SPLITTER, CLASSIFIED, EXECUTE, ENGINE, PEER = (
     "BM_SplitLine", "BM_SplitAndClassify", "BM_Execute_LINE", "BM_Engine", "BM_Peer_split_unix")
 VIEW_FLOOR, INTERFACE_FLOOR = "BM_ViewFloor", "BM_InterfaceFloor"
-NAMES = {SPLITTER: "SplitLine", CLASSIFIED: "split+classify", EXECUTE: "Execute_LINE",
+TWO_PASSES = "BM_SplitThenClassify"
+NAMES = {SPLITTER: "SplitLine", CLASSIFIED: "split+classify", TWO_PASSES: "split, classify",
+         EXECUTE: "Execute_LINE",
          ENGINE: "engine", VIEW_FLOOR: "view floor", INTERFACE_FLOOR: "interface floor",
          PEER: "split_unix (peer)"}
 
@@ -121,6 +123,13 @@ def main():
                 r = line_bps(floor, mix, s) / line_bps(name, mix, s)
                 cells += f"{r:8.2f}  {verdict(r <= most):<6}"
             print(f"  {size_label(s):>8}{cells}")
+
+    print("\nSplitting and classifying in one pass, time over two passes (kept where below 1)")
+    print(f"  {'':>8}" + "".join(f"{mix:>8}" for mix in MIXES))
+    for s in SIZES:
+        print(f"  {size_label(s):>8}" + "".join(
+            f"{line_bps(TWO_PASSES, mix, s) / line_bps(CLASSIFIED, mix, s):8.2f}"
+            for mix in MIXES))
 
     # Time per byte is the inverse of bytes per second.
     print("\nTime per byte, 8 MiB over 64 KiB (target <= 1.3 for SplitLine; the rest for "

@@ -2,13 +2,11 @@
 #include <watcher/Veltor.h>
 
 #include "ClassifyEntries.h"
-#include "ItemClassifier.h"
 #include "ItemEntries.h"
-#include "LineWords.h"
 #include "MatchWatch.h"
 #include "PreparedWatch.h"
 #include "ProgramArguments.h"
-#include "ReusedList.h"
+#include "SplitAndClassify.h"
 #include "SplitLine.h"
 
 #include <cstdint>
@@ -44,35 +42,6 @@ const TStringList& TVeltor::FoundParams() const {
 const TStringList& TVeltor::FoundSwitches() const {
     return foundSwitches_;
 }
-
-namespace {
-
-// Splits `Line` into `Entries` and classifies them into `Params` and `Switches` in one pass over
-// its words, each copied straight from the line, where as many bytes as a piece takes can be
-// read however short the word (ReusedList.h); a group is copied from where it was joined.
-void SplitAndClassify(std::string_view Line, TStringList& Entries, TStringList& Params,
-                      TStringList& Switches, std::string& Group) {
-    ReusedList entries(Entries);
-    ReusedList params(Params);
-    ReusedList switches(Switches);
-    const auto found = [&](bool IsSwitch, std::string_view Item, std::size_t Readable,
-                           const ItemSource&) {
-        (IsSwitch ? switches : params).Add(Item, Readable);
-    };
-    ItemClassifier classifier(found, Group);
-    std::size_t index = 0;
-    ForEachWord(Line, [&](std::string_view Word, std::size_t Readable) {
-        entries.Add(Word, Readable);
-        if (index != 0)
-            classifier.Entry(Word, index, Readable);
-        ++index;
-    });
-    entries.Finish();
-    params.Finish();
-    switches.Finish();
-}
-
-} // namespace
 
 TEntrySpan TVeltor::MatchedEntries() const {
     if (!kept_->walking)
