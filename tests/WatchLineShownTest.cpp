@@ -69,8 +69,9 @@ TEST(WatchLineRedact, EverythingAfterTheSeparatorIsHiddenAndNothingElse) {
               "p Mode=open Password=*** Password=*** -Password:*** \"Password=*** ***\" Password");
     EXPECT_EQ(record["entries"], json({"p", "Mode=open", "Password=***", "Password=***",
                                        "-Password:***", "\"Password=***", "***\"", "Password"}));
+    // a group's items are those of its entries as shown: each hidden entry shows ***
     EXPECT_EQ(record["params"],
-              json({"Mode=open", "Password=***", "Password=***", "Password=***", "Password"}));
+              json({"Mode=open", "Password=***", "Password=***", "Password=*** ***", "Password"}));
     EXPECT_EQ(record["switches"], json({"Password:***"}));
     // the last match of Password was the bare name, which has no Reference to hide
     EXPECT_EQ(record["paramWatch"], Rows({{"Password", "True", ""}, {"Mode", "True", "open"}}));

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "Options.h"
 
+#include "AsciiCase.h"
+#include "SecretNames.h"
 #include "WindowWatchLists.h"
-#include "report/Watch.h"
 
 #include <watcher/Version.h>
 
@@ -71,9 +72,23 @@ void CheckRedacted(const Options& Options) {
                 return SameIgnoringAsciiCase(Watched, name);
             });
         };
-        if (!watched(Options.paramWatch) && !watched(Options.switchWatch))
+        if (!watched(Options.paramWatch) && !watched(Options.switchWatch) &&
+            !watched(Options.optionWatch))
             throw CLI::ValidationError("--redact", fmt::format("'{}' is not a watched name", name));
     }
+}
+
+// The shipped names of secrets are watched in every list, and hidden.
+void AddSecrets(Options& Options) {
+    watcher::TStringList names;
+    try {
+        names = SecretNames();
+    } catch (const std::runtime_error& error) {
+        throw CLI::ValidationError("--secrets", error.what());
+    }
+    for (watcher::TStringList* list :
+         {&Options.paramWatch, &Options.switchWatch, &Options.optionWatch, &Options.redact})
+        list->insert(list->end(), names.begin(), names.end());
 }
 
 // An option given as `--name=` has the empty value, as `--name ''` has; CLI11 would take the next
@@ -158,6 +173,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     Options options;
     std::vector<std::string> params;
     std::vector<std::string> switches;
+    std::vector<std::string> optionNames;
     std::vector<std::string> redact;
     std::vector<std::string> pids;
     std::string interval;
@@ -206,6 +222,15 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                                         "switch names to watch for, without - or / (repeatable)")
                              ->type_name("NAME,...")
                              ->allow_extra_args(false);
+    auto* optionOption =
+        app.add_option("--options", optionNames,
+                       "GNU option names to watch for, without -- or - (repeatable)")
+            ->type_name("NAME,...")
+            ->allow_extra_args(false);
+    auto* secretsFlag =
+        app.add_flag("--secrets", options.secrets,
+                     "watch for names that commonly carry secrets, as parameters, switches and "
+                     "options, and show *** for their values");
     app.add_option("--redact", redact,
                    "show *** for the Reference of these watched names (repeatable)")
         ->type_name("NAME,...")
@@ -217,11 +242,15 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         std::reverse(words.begin(), words.end());
         words.pop_back();
         app.parse(words);
-        // Naming either list of names replaces both of the window's lists.
-        const bool namesGiven = paramOption->count() > 0 || switchOption->count() > 0;
+        // Naming any list of names replaces both of the window's lists.
+        const bool namesGiven = paramOption->count() > 0 || switchOption->count() > 0 ||
+                                optionOption->count() > 0 || secretsFlag->count() > 0;
         options.paramWatch = namesGiven ? NamesOf("--params", params) : kParamWatch;
         options.switchWatch = namesGiven ? NamesOf("--switches", switches) : kSwitchWatch;
+        options.optionWatch = NamesOf("--options", optionNames);
         options.redact = NamesOf("--redact", redact);
+        if (options.secrets)
+            AddSecrets(options);
         CheckRedacted(options);
         for (const std::string& value : pids)
             options.pids.push_back(PidOf(value));

@@ -33,6 +33,10 @@ struct Options {
     bool exact = false;
     watcher::TStringList paramWatch;
     watcher::TStringList switchWatch;
+    // GNU options to watch for, read as getopt_long reads them.
+    watcher::TStringList optionWatch;
+    // Watches the shipped names that commonly carry secrets in every list, and hides their values.
+    bool secrets = false;
     // Watched names whose References are never shown.
     watcher::TStringList redact;
 

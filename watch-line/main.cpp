@@ -35,7 +35,8 @@ class Run {
 public:
     explicit Run(const Options& Options)
         : options_(Options),
-          watch_(Options.paramWatch, Options.switchWatch, {Options.exact, Options.redact},
+          watch_({Options.paramWatch, Options.switchWatch, Options.optionWatch},
+                 {Options.exact, Options.redact},
                  PrintsMatches(Options) ? Watch::MatchHandler([this](const Match& Event) {
                      WriteMatch(where_, Event, out_);
                  })
@@ -194,15 +195,14 @@ private:
         else if (process.startTicks)
             fields_.time = Iso8601(FromBootTicks(*process.startTicks));
         where_ = {Origin::Kind::Process, {}, static_cast<std::uint64_t>(pid), &fields_};
-        watch_.EvaluateArguments(process.arguments);
-        // Shown as the window's edit box would hold it: the entries set apart by blanks.
-        line_.clear();
-        for (const std::string& entry : watch_.Entries()) {
-            if (!line_.empty())
-                line_ += ' ';
-            line_ += entry;
+        if (process.title) {
+            watch_.EvaluateLine(*process.title);
+            Show(watch_.ShownLine(*process.title));
+        } else {
+            watch_.EvaluateArguments(process.arguments);
+            // Shown as the window's edit box would hold it.
+            Show(watch_.JoinedEntries());
         }
-        Show(line_);
     }
 
     void ReadAllProcesses() {
@@ -271,7 +271,6 @@ private:
     ProcessFields fields_;
     UserNames userNames_;
     std::optional<Follower> follower_;
-    std::string line_;
     std::vector<Tally> tallies_;
     Figures figures_;
     // The command lines that matched: those reported when following.
