@@ -7,18 +7,6 @@
 
 namespace {
 
-// The secrets' bytes appear nowhere else in what the tests print: not in the program's words, the
-// watched names, the paths or the times.
-const std::string kSecretBytes = "\xc2\xa4\xc2\xa6";
-
-std::string ShownBytesOfSecrets(const std::string& Text) {
-    std::string found;
-    for (const char byte : Text)
-        if (kSecretBytes.find(byte) != std::string::npos)
-            found += fmt::format("\\x{:02x}", static_cast<unsigned char>(byte));
-    return found;
-}
-
 const Strings kFormats[] = {{}, {"--json"}, {"-o"}};
 
 TEST(WatchLineRedact, NoByteOfARedactedReferenceIsShownInAnyFormat) {

@@ -282,8 +282,11 @@ TEST(WatchLineExit, UsageErrorsGetOneLineAndAPointerToHelp) {
         Strings arguments;
         std::string message;
     } cases[] = {
-        {{"--bogus"}, "The following argument was not expected: --bogus"},
-        {{"-x", "line"}, "The following argument was not expected: -x"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        // a line given without -- before it is taken for options, whose values may be secrets
+        {{"mysql", "--password=Hunter2"}, "unknown option '--password'"},
+        {{"mysql", "-pHunter2"}, "unknown option '-p'"},
+        {{"-x", "line"}, "unknown option '-x'"},
         {{"--params"}, "--params: 1 required NAME,... missing"},
         {{"--params", "a,,b"}, "--params: an empty name in 'a,,b'; names are set apart by commas"},
         {{"--switches", ",x"}, "--switches: an empty name in ',x'; names are set apart by commas"},

@@ -155,6 +155,21 @@ public:
     }
 };
 
+// An option's name without its value: a line given without `--` before it may be taken for an
+// option, and what it holds may be a secret.
+std::string OptionName(std::string_view Word) {
+    if (Word.starts_with("--"))
+        return std::string(Word.substr(0, Word.find('=')));
+    return std::string(Word.substr(0, 2));
+}
+
+CommandLine UsageError(std::string_view Why) {
+    return {{},
+            {},
+            fmt::format("watch-line: {}\nTry 'watch-line --help' for more information.\n", Why),
+            2};
+}
+
 } // namespace
 
 CommandLine ReadCommandLine(int argc, char** argv) {
@@ -264,12 +279,10 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         return {{}, app.help(), {}, 0};
     } catch (const CLI::CallForVersion& version) {
         return {{}, std::string(version.what()) + "\n", {}, 0};
+    } catch (const CLI::ExtrasError&) {
+        return UsageError(fmt::format("unknown option '{}'", OptionName(app.remaining().front())));
     } catch (const CLI::ParseError& error) {
-        return {{},
-                {},
-                fmt::format("watch-line: {}\nTry 'watch-line --help' for more information.\n",
-                            error.what()),
-                2};
+        return UsageError(error.what());
     }
     options.format = json ? Format::Json : matches ? Format::Matches : Format::Table;
     return {std::move(options), {}, {}, 0};
