@@ -71,8 +71,7 @@ inline std::string WriteFile(const std::string& Name, const std::string& Text) {
 // A running process with known arguments, the idle child's unless told; it ends with the test.
 class IdleChild {
 public:
-    explicit IdleChild(const Strings& Arguments,
-                       const std::filesystem::path& Program = kIdleChild)
+    explicit IdleChild(const Strings& Arguments, const std::filesystem::path& Program = kIdleChild)
         : started_(StartProcess(Program, Arguments)) {
         char ready[6];
         if (started_.pid > 0 && read(started_.out, ready, sizeof ready) != sizeof ready)

@@ -46,24 +46,30 @@ const SecretCase kSecretCases[] = {
      Strings{"--password=" + kTwoWords}},
     {"a long value", kWatched, "mysql --password=" + kLong, Strings{"--password=" + kLong}},
     {"parameters and switches", kWatched,
-     "p Password=" + kSecret + " PASSWORD:" + kSecret + " -Password:" + kSecret + " /password=" +
-         kSecret,
+     "p Password=" + kSecret + " PASSWORD:" + kSecret + " -Password:" + kSecret +
+         " /password=" + kSecret,
      Strings{"Password=" + kSecret, "PASSWORD:" + kSecret, "-Password:" + kSecret,
              "/password=" + kSecret}},
     {"a quoted parameter", kWatched, "p \"Password=" + kTwoWords + "\"",
      Strings{"Password=" + kTwoWords}},
     {"a group of entries", kWatched, "p \"\"Password=" + kTwoWords + "\"\"", std::nullopt},
     {"a long parameter", kWatched, "p Password=" + kLong, Strings{"Password=" + kLong}},
-    {"a value that holds a watched parameter", {"--options=token", "--params=x", "--redact=token"},
-     "p --token x=" + kSecret, Strings{"--token", "x=" + kSecret}},
+    {"a value that holds a watched parameter",
+     {"--options=token", "--params=x", "--redact=token"},
+     "p --token x=" + kSecret,
+     Strings{"--token", "x=" + kSecret}},
     {"a longer watched name after a hidden one",
-     {"--params=Password,Password:admin", "--redact=Password"}, "mysql Password:admin=" + kSecret,
+     {"--params=Password,Password:admin", "--redact=Password"},
+     "mysql Password:admin=" + kSecret,
      Strings{"Password:admin=" + kSecret}},
-    {"a shorter watched name before a hidden one", {"--params=db,db:password", "--redact=db:password"},
-     "p db:password=" + kSecret, Strings{"db:password=" + kSecret}},
-    {"the shipped names", {"--secrets"},
-     "curl --token " + kSecret + " -H \"Authorization: Bearer " + kSecret + "\" api-key=" +
-         kSecret + " --Client-Secret=" + kSecret + " /PASSWD:" + kSecret,
+    {"a shorter watched name before a hidden one",
+     {"--params=db,db:password", "--redact=db:password"},
+     "p db:password=" + kSecret,
+     Strings{"db:password=" + kSecret}},
+    {"the shipped names",
+     {"--secrets"},
+     "curl --token " + kSecret + " -H \"Authorization: Bearer " + kSecret +
+         "\" api-key=" + kSecret + " --Client-Secret=" + kSecret + " /PASSWD:" + kSecret,
      Strings{"--token", kSecret, "-H", "Authorization: Bearer " + kSecret, "api-key=" + kSecret,
              "--Client-Secret=" + kSecret, "/PASSWD:" + kSecret}},
 };
@@ -109,6 +115,49 @@ TEST(WatchLineSecrets, ARetitledProcessHidesTheSecretsOfItsTitle) {
         ExpectHidden(format, {"--pid", std::to_string(child.Pid())},
                      (format.empty() ? std::string("table") : format[0]) + " of a title",
                      {"--secrets"});
+}
+
+TEST(WatchLineOptions, AreReadAsGetoptLongReadsThemAndShownInEveryFormat) {
+    const Strings watched{"--options=password,p,user,v"};
+    const std::string line = "mysql --password=Hunter2 -pHunter4 --USER admin -v -- --password=no";
+    Strings arguments = {"-o"};
+    arguments.insert(arguments.end(), watched.begin(), watched.end());
+    arguments.push_back(line);
+    const ProcessResult matches = RunProcess(kWatchLine, arguments);
+    EXPECT_EQ(matches.exitCode, 0);
+    EXPECT_EQ(matches.out, "arg:1\toption\tpassword\texact\tHunter2\n"
+                           "arg:1\toption\tp\texact\tHunter4\n"
+                           "arg:1\toption\tuser\tignore-case\tadmin\n"
+                           "arg:1\toption\tv\texact\t\n");
+
+    const json records = RunJson({watched[0], line});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["optionWatch"], Rows({{"password", "True", "Hunter2"},
+                                               {"p", "True", "Hunter4"},
+                                               {"user", "False", "admin"},
+                                               {"v", "True", ""}}));
+    EXPECT_EQ(records[0]["paramWatch"], json::array());
+
+    const ProcessResult table =
+        RunProcess(kWatchLine, {"--options=password,token", "p --password x"});
+    EXPECT_NE(table.out.find("\nlist    watched   mode   reference\n"
+                             "option  password  True   x\n"
+                             "option  token     NO\n"),
+              std::string::npos)
+        << table.out;
+}
+
+TEST(WatchLineOptions, AProcessesOptionsAreItsArgumentsAndLongValuesAreCut) {
+    std::string value;
+    for (int i = 0; i < 300; ++i)
+        value += "\u00e9";
+    IdleChild child({"--password", "two words", "--token=" + value});
+    const json records =
+        RunJson({"--options=password,token", "--pid", std::to_string(child.Pid())});
+    ASSERT_EQ(records.size(), 1u);
+    // a Reference holds at most 255 characters, as the component's do
+    EXPECT_EQ(records[0]["optionWatch"], Rows({{"password", "True", "two words"},
+                                               {"token", "True", value.substr(0, 2 * 255)}}));
 }
 
 } // namespace

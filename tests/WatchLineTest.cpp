@@ -365,6 +365,17 @@ TEST(WatchLineProcesses, ArgumentsAreSeenAsTheProgramSeesItsOwn) {
     ExpectProcessFields(record, before, after);
 }
 
+TEST(WatchLineProcesses, AProcessThatWroteATitleOverItsArgumentsIsReadAsItsTitle) {
+    const std::string title = "backup Mode=full -Src:/home";
+    IdleChild child({title}, kTitledChild);
+    const json records = RunJson({"--pid", std::to_string(child.Pid())});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["line"], title);
+    EXPECT_EQ(records[0]["entries"], json({"backup", "Mode=full", "-Src:/home"}));
+    EXPECT_EQ(records[0]["exe"], kTitledChild.string());
+    EXPECT_EQ(records[0]["paramWatch"][0], Rows({{"Mode", "True", "full"}})[0]);
+}
+
 TEST(WatchLineProcesses, AnotherUsersProcessIsReadWithoutItsExecutable) {
     if (getuid() != 0 || std::string_view(SETPRIV).empty())
         GTEST_SKIP() << "reading a process as another user takes root and setpriv";
