@@ -50,6 +50,12 @@ const SecretCase kSecretCases[] = {
          " /password=" + kSecret,
      Strings{"Password=" + kSecret, "PASSWORD:" + kSecret, "-Password:" + kSecret,
              "/password=" + kSecret}},
+    // without options, matches are not held back to the end of the evaluation
+    {"parameters and switches alone",
+     {"--params=Mode,Password", "--switches=Password", "--redact=Password"},
+     "p Password=" + kSecret + " PASSWORD:" + kSecret + " -Password:" + kSecret +
+         " \"\"Password=" + kTwoWords + "\"\" Mode=open",
+     std::nullopt},
     {"a quoted parameter", kWatched, "p \"Password=" + kTwoWords + "\"",
      Strings{"Password=" + kTwoWords}},
     {"a group of entries", kWatched, "p \"\"Password=" + kTwoWords + "\"\"", std::nullopt},

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # bash completion for watch-line: its options; files after -f, process IDs after --pid; after
 # --params, --switches and --redact the watched names, the window's as `watch-line --help` names
-# them, or for --redact those given on the line so far.
+# them, or for --redact those given on the line so far (--options among them).
 
 # The names of one list in watch-line's help: "parameters" or "switches".
 _watch_line_window_names() {
@@ -51,11 +51,11 @@ _watch_line() {
         names=$(_watch_line_window_names "$program" switches)
         ;;
     --redact)
-        names=$(_watch_line_given --params --switches)
+        names=$(_watch_line_given --params --switches --options)
         [[ -n $names ]] || names="$(_watch_line_window_names "$program" parameters) \
 $(_watch_line_window_names "$program" switches)"
         ;;
-    --interval | -m | --max-count)
+    --options | --interval | -m | --max-count)
         COMPREPLY=()
         return
         ;;
@@ -63,7 +63,7 @@ $(_watch_line_window_names "$program" switches)"
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "-f --file --pid --all-processes --follow --interval --json
                 -o --matches -c --count -q --quiet -m --max-count --exact --params --switches
-                --redact -h --help --version" -- "$cur"))
+                --options --secrets --redact -h --help --version" -- "$cur"))
         fi
         return
         ;;

@@ -27,28 +27,40 @@ std::string ReferenceOf(std::string_view Value) {
     return std::string(Value.substr(0, end));
 }
 
+const std::string& Hidden() {
+    static const std::string hidden(kHidden);
+    return hidden;
+}
+
 } // namespace
 
 Watch::Watch(const WatchNames& Names, const WatchRules& Rules, MatchHandler OnMatch)
     : optionNames_(Names.options), lists_{WatchList(Names.params, Rules.redact),
                                           WatchList(Names.switches, Rules.redact),
                                           WatchList(Names.options, Rules.redact)},
-      exactOnly_(Rules.exactOnly), redacting_(!Rules.redact.empty()), onMatch_(std::move(OnMatch)) {
+      exactOnly_(Rules.exactOnly),
+      holding_(List(ListKind::Option).HidesAny() || List(ListKind::Param).MayOverlapHidden() ||
+               List(ListKind::Switch).MayOverlapHidden()),
+      onMatch_(std::move(OnMatch)) {
     veltor_.ParamWatch = Names.params;
     veltor_.SwitchWatch = Names.switches;
     veltor_.useProgramParams = false;
     const auto found = [this](ListKind Kind, bool CaseMatch, const std::string& Name,
                               const std::string& Reference) {
         const std::size_t slot = List(Kind).SlotOf(Name);
-        if (!redacting_) {
+        // A secret is hidden however its name matched, even by a match that does not count.
+        const bool hides = !Reference.empty() && List(Kind).Hides(slot);
+        if (!hides && !holding_) {
             Show(Kind, CaseMatch, slot, Name, Reference);
             return;
         }
         const watcher::TEntrySpan entries = veltor_.MatchedEntries();
-        // A secret is hidden however its name matched, even by a match that does not count.
-        if (!Reference.empty() && List(Kind).Hides(slot))
+        if (hides)
             redaction_.HideItem(veltor_.ParamString, entries);
-        held_.push_back({Kind, CaseMatch, slot, Name, entries, Reference});
+        if (holding_)
+            held_.push_back({Kind, CaseMatch, slot, Name, entries, Reference});
+        else
+            Show(Kind, CaseMatch, slot, Name, Hidden());
     };
     veltor_.OnParamMatch = [found](watcher::TVeltor*, bool CaseMatch, const std::string& Param,
                                    const std::string& Reference) {
@@ -105,7 +117,7 @@ void Watch::MatchOptions(const watcher::TStringList& Arguments) {
     watcher::MatchOptions(Arguments, optionNames_, [&](const watcher::OptionMatch& Option) {
         const std::size_t slot = options.SlotAt(Option.name);
         const std::size_t at = Option.valueEntry;
-        if (redacting_ && !Option.value.empty() && options.Hides(slot)) {
+        if (!Option.value.empty() && options.Hides(slot)) {
             // An entry that encloses its argument in quotes holds it one byte further on.
             const std::size_t enclosed =
                 (veltor_.ParamString[at].size() - Arguments[at].size()) / 2;
@@ -114,7 +126,7 @@ void Watch::MatchOptions(const watcher::TStringList& Arguments) {
                 static_cast<std::size_t>(Option.value.data() - Arguments[at].data()) + enclosed);
         }
         const std::string& name = optionNames_[Option.name];
-        if (redacting_)
+        if (holding_)
             held_.push_back({ListKind::Option,
                              Option.caseMatch,
                              slot,
@@ -137,17 +149,16 @@ void Watch::Show(ListKind Kind, bool Exact, std::size_t Slot, const std::string&
 }
 
 void Watch::Evaluated() {
-    if (!redacting_)
-        return;
-    if (redaction_.Any()) {
+    const bool hidden = redaction_.Any();
+    if (hidden) {
         redaction_.Apply(veltor_.ParamString);
         ClassifyHidden();
     }
-    static const std::string hidden(kHidden);
     for (const Held& match : held_)
         Show(match.kind, match.exact, match.slot, match.name,
-             !match.reference.empty() && redaction_.Touches(match.entries) ? hidden
-                                                                           : match.reference);
+             hidden && !match.reference.empty() && redaction_.Touches(match.entries)
+                 ? Hidden()
+                 : match.reference);
 }
 
 void Watch::ClassifyHidden() {

@@ -100,8 +100,10 @@ private:
     watcher::TStringList optionNames_;
     std::array<WatchList, 3> lists_;
     bool exactOnly_;
-    // Only when something may be hidden are matches held back and the entries looked into.
-    bool redacting_;
+    // Matches are held back until the evaluation is over only when a match of a name that is
+    // not hidden may lie in a hidden value: one that an option's value or a hidden name's match
+    // of the same item found later hides.
+    bool holding_;
     Redaction redaction_;
     std::vector<Held> held_;
     MatchHandler onMatch_;
