@@ -115,6 +115,15 @@ std::string Footer() {
   parameters  {}
   switches    {}
 
+GNU options: --options NAME watches --NAME, --NAME=VALUE and --NAME VALUE (unless VALUE
+begins with -), and for a one-letter NAME -NVALUE and -N VALUE, as getopt_long reads them;
+after a lone --, nothing is an option. The value is the Reference.
+
+Secrets: --redact NAME shows *** for the values of NAME in every list that watches it and in
+every output. --secrets watches as parameters, switches and options alike, and redacts, the
+names of this file, one a line; give more names beside it with their list and --redact:
+  {}
+
 Following: --follow reports each process as it starts whose command line matched, until
 SIGINT, SIGTERM or SIGHUP, -m, or the end of its output. It asks the kernel for each new
 program (root or CAP_NET_ADMIN); otherwise, or with --interval MS, it scans the running
@@ -126,8 +135,8 @@ Output:
               and per watched name its match mode (True exact, False case ignored, NO another
               name of its list matched) and Reference
   --json      one JSON object per command line, for scripts
-  --matches   one line per match, its fields set apart by tabs: where, param or switch, the
-              watched name, exact or ignore-case, the Reference
+  --matches   one line per match, its fields set apart by tabs: where, param, switch or
+              option, the watched name, exact or ignore-case, the Reference
   -c          the number of command lines that matched; per source with several
 A text with a control character, a bidirectional control or a byte that is not UTF-8, or that
 begins with a double quote, is shown in double quotes with escapes.
@@ -140,9 +149,10 @@ Examples:
   watch-line --matches -f ~/.bash_history
   watch-line --json --params User,Password --all-processes
   watch-line --follow -m1 --switches debug
+  watch-line -o --secrets -f ~/.bash_history
   watch-line --follow --json --redact Password
 )",
-                       Joined(kParamWatch), Joined(kSwitchWatch));
+                       Joined(kParamWatch), Joined(kSwitchWatch), SecretNamesFile());
 }
 
 // Shows each option with the name of its one value; that an option may be given again is said in
@@ -244,10 +254,10 @@ CommandLine ReadCommandLine(int argc, char** argv) {
             ->allow_extra_args(false);
     auto* secretsFlag =
         app.add_flag("--secrets", options.secrets,
-                     "watch for names that commonly carry secrets, as parameters, switches and "
-                     "options, and show *** for their values");
+                     "watch and redact names that commonly carry secrets, as parameters, "
+                     "switches and options");
     app.add_option("--redact", redact,
-                   "show *** for the Reference of these watched names (repeatable)")
+                   "show *** for the values of these watched names (repeatable)")
         ->type_name("NAME,...")
         ->allow_extra_args(false);
 
