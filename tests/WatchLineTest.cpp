@@ -116,6 +116,19 @@ TEST(WatchLineJson, NamesThatDifferOnlyInCaseShareTheirRowsAsInTheWindow) {
     EXPECT_EQ(records[0]["switchWatch"], Rows({{"x", "False", "2"}}));
 }
 
+TEST(WatchLineJson, EachLineShowsOnlyItsOwnMatches) {
+    // each line's matches are undone for the next, however its rows were found
+    const json records = RunJson({"--params", "a,A,b", "--switches", "x", "--options", "o"},
+                                 "p a=1 -x --o=2\np b=3\np\n");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1]["paramWatch"],
+              Rows({{"a", "NO", ""}, {"A", "NO", ""}, {"b", "True", "3"}}));
+    EXPECT_EQ(records[1]["switchWatch"], Rows({{"x", nullptr, ""}}));
+    EXPECT_EQ(records[1]["optionWatch"], Rows({{"o", nullptr, ""}}));
+    EXPECT_EQ(records[2]["paramWatch"],
+              Rows({{"a", nullptr, ""}, {"A", nullptr, ""}, {"b", nullptr, ""}}));
+}
+
 TEST(WatchLineJson, StringsKeepEveryCharacterAndReplaceBytesThatAreNotUtf8) {
     const struct {
         std::string item, parsed;

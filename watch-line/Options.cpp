@@ -14,6 +14,7 @@
 #include <charconv>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -66,16 +67,13 @@ pid_t PidOf(const std::string& Value) {
 // Every name to redact is watched, so that no Reference meant to be hidden can slip through a name
 // that would never match.
 void CheckRedacted(const Options& Options) {
-    for (const std::string& name : Options.redact) {
-        const auto watched = [&](const watcher::TStringList& Names) {
-            return std::any_of(Names.begin(), Names.end(), [&](const std::string& Watched) {
-                return SameIgnoringAsciiCase(Watched, name);
-            });
-        };
-        if (!watched(Options.paramWatch) && !watched(Options.switchWatch) &&
-            !watched(Options.optionWatch))
+    std::unordered_set<std::string_view, AsciiCaseHash, AsciiCaseEqual> watched;
+    for (const watcher::TStringList* names :
+         {&Options.paramWatch, &Options.switchWatch, &Options.optionWatch})
+        watched.insert(names->begin(), names->end());
+    for (const std::string& name : Options.redact)
+        if (!watched.contains(name))
             throw CLI::ValidationError("--redact", fmt::format("'{}' is not a watched name", name));
-    }
 }
 
 // The shipped names of secrets are watched in every list, and hidden.
