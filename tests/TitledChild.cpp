@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     char* const begin = argv[0];
     const std::size_t room = static_cast<std::size_t>(argv[1] + title.size() - begin);
     std::memset(begin, 0, room);
-    std::memcpy(begin, title.data(), std::min(title.size(), room));
+    title.copy(begin, std::min(title.size(), room));
     if (write(STDOUT_FILENO, "ready\n", 6) != 6)
         return 1;
     char byte = 0;

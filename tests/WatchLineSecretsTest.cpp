@@ -162,8 +162,9 @@ TEST(WatchLineOptions, AProcessesOptionsAreItsArgumentsAndLongValuesAreCut) {
         RunJson({"--options=password,token", "--pid", std::to_string(child.Pid())});
     ASSERT_EQ(records.size(), 1u);
     // a Reference holds at most 255 characters, as the component's do
-    EXPECT_EQ(records[0]["optionWatch"], Rows({{"password", "True", "two words"},
-                                               {"token", "True", value.substr(0, 2 * 255)}}));
+    EXPECT_EQ(records[0]["optionWatch"],
+              Rows({{"password", "True", "two words"},
+                    {"token", "True", value.substr(0, std::size_t{2} * 255)}}));
 }
 
 } // namespace
