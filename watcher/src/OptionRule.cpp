@@ -34,8 +34,12 @@ OptionNames::OptionNames(const TStringList& Names, const LocaleUpper& Locale) : 
 std::span<const OptionNames::Name> OptionNames::Matching(std::string_view Text,
                                                          std::u32string& Upper) const {
     UpperInto(Text, locale_, Upper);
+    struct ByUpper {
+        bool operator()(const Name& A, std::u32string_view B) const { return A.upper < B; }
+        bool operator()(std::u32string_view A, const Name& B) const { return A < B.upper; }
+    };
     const auto [first, last] =
-        std::ranges::equal_range(sorted_, std::u32string_view(Upper), {}, &Name::upper);
+        std::equal_range(sorted_.begin(), sorted_.end(), std::u32string_view(Upper), ByUpper{});
     return {first, last};
 }
 
