@@ -9,9 +9,7 @@
 #include <QApplication>
 #include <QFile>
 
-#include <algorithm>
 #include <functional>
-#include <string_view>
 
 namespace {
 
