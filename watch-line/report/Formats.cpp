@@ -74,6 +74,22 @@ void WriteWhere(Output& Out, const Origin& Where) {
 
 constexpr std::string_view kIndent = "          ";
 
+// grep's colour for what matched for the watched names, and green for their References.
+constexpr std::string_view kNameColour = "\x1b[01;31m";
+constexpr std::string_view kReferenceColour = "\x1b[01;32m";
+constexpr std::string_view kColourEnd = "\x1b[m";
+
+// Writes `Text` as shown, set off in `Start` when colour is on.
+void WriteHighlighted(Output& Out, std::string_view Text, Colour Colour, std::string_view Start) {
+    if (Colour == Colour::Off || Text.empty()) {
+        WriteVisible(Out, Text);
+        return;
+    }
+    Append(Out.Buffer(), Start);
+    WriteVisible(Out, Text);
+    Append(Out.Buffer(), kColourEnd);
+}
+
 // Calls `Write` with each field of a process's report, in the order of its JSON object, with the
 // field's name.
 template <typename WriteField> void ForEachField(const ProcessFields& Process, WriteField Write) {
@@ -205,7 +221,7 @@ void WriteJsonRows(Output& Out, ListKind Kind, const WatchList& List) {
 
 // What does not change from line to line is laid out once: each row's list and watched name,
 // padded to the column of the modes, and the modes padded to the column of the References.
-TableFormat::TableFormat(const Watch& Watch) {
+TableFormat::TableFormat(const Watch& Watch, Colour Colour) : colour_(Colour) {
     std::size_t nameColumn = std::string_view("watched").size();
     for (const ListKind kind : kListKinds)
         for (const WatchRow& row : Watch.List(kind).Rows())
@@ -217,8 +233,13 @@ TableFormat::TableFormat(const Watch& Watch) {
         for (const WatchRow& row : Watch.List(kind).Rows()) {
             const std::string shown = Visible(row.name);
             const std::size_t pad = nameColumn - std::min(nameColumn, VisibleWidth(row.name));
-            labels.push_back({fmt::format("{:<8}{}", KindWord(kind), shown),
-                              fmt::format("{:<8}{}{:{}}", KindWord(kind), shown, "", pad)});
+            std::string padded = fmt::format("{:<8}{}{:{}}", KindWord(kind), shown, "", pad);
+            std::string matched = Colour == Colour::Off
+                                      ? padded
+                                      : fmt::format("{:<8}{}{}{}{:{}}", KindWord(kind), kNameColour,
+                                                    shown, kColourEnd, "", pad);
+            labels.push_back({fmt::format("{:<8}{}", KindWord(kind), shown), std::move(padded),
+                              std::move(matched)});
         }
     }
     header_ = fmt::format("\n{:<8}{:<{}}{:<7}reference\n", "list", "watched", nameColumn, "mode");
@@ -249,16 +270,18 @@ void TableFormat::Write(const Origin& Where, std::string_view Line, const Watch&
         const std::vector<RowLabel>& labels = labels_[static_cast<std::size_t>(kind)];
         for (std::size_t i = 0; i < list.Rows().size(); ++i) {
             const WatchRow& row = list.Rows()[i];
+            const RowLabel& label = labels[i];
             const MatchMode mode = list.ModeOf(row);
             if (mode == MatchMode::Unset) {
-                Append(buffer, labels[i].bare);
-            } else if (row.reference.empty()) {
-                Append(buffer, labels[i].padded);
-                Append(buffer, ModeWord(mode));
+                Append(buffer, label.bare);
             } else {
-                Append(buffer, labels[i].padded);
-                Append(buffer, paddedModes_[static_cast<std::size_t>(mode)]);
-                WriteVisible(Out, row.reference);
+                Append(buffer, mode == MatchMode::No ? label.padded : label.matched);
+                if (row.reference.empty()) {
+                    Append(buffer, ModeWord(mode));
+                } else {
+                    Append(buffer, paddedModes_[static_cast<std::size_t>(mode)]);
+                    WriteHighlighted(Out, row.reference, colour_, kReferenceColour);
+                }
             }
             buffer.push_back('\n');
         }
@@ -294,15 +317,15 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
     Out.WriteFullBlocks();
 }
 
-void WriteMatch(const Origin& Where, const Match& Event, Output& Out) {
+void WriteMatch(const Origin& Where, const Match& Event, Colour Colour, Output& Out) {
     fmt::memory_buffer& buffer = Out.Buffer();
     WriteWhere(Out, Where);
     buffer.push_back('\t');
     Append(buffer, KindWord(Event.kind));
     buffer.push_back('\t');
-    WriteVisible(Out, Event.name);
+    WriteHighlighted(Out, Event.name, Colour, kNameColour);
     Append(buffer, std::string_view(Event.exact ? "\texact\t" : "\tignore-case\t"));
-    WriteVisible(Out, Event.reference);
+    WriteHighlighted(Out, Event.reference, Colour, kReferenceColour);
     if (Where.process)
         WriteProcessFields(Out, *Where.process);
     buffer.push_back('\n');

@@ -104,7 +104,8 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
     if (settings_.runningFirst) {
         for (const pid_t pid : AllProcesses()) {
             readAt[pid] = MonotonicNow();
-            Report(ReadProcess(pid), std::nullopt);
+            if (!Report(ReadProcess(pid), std::nullopt))
+                return;
         }
         runningReadBy = MonotonicNow();
     }
@@ -126,13 +127,16 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
         burst.clear();
         events_->ReadWaiting(exec, kBurst);
         for (const auto& [read, started] : burst)
-            Report(read, started);
+            if (!Report(read, started))
+                return;
     } while (Wait(events_->Fd(), Signals));
 }
 
 void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
                            const ReportProcess& Report) {
     ProcessScan scan;
+    // A scan is not cut short: once `Report` has said no more, the rest of it is left unread.
+    bool goOn = true;
     // What a scan finds started at its start time. A process that starts its program while it is
     // read may show the arguments of the new program beside the name of the old: the next scan
     // would then take it for a new program and report it twice. So it is read until the name
@@ -140,6 +144,8 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
     const auto report = [&](pid_t Pid, std::uint64_t StartTicks, std::string_view Name) {
         constexpr int kReads = 3;
         std::string before(Name);
+        if (!goOn)
+            return before;
         ProcessRead read = ReadProcess(Pid);
         for (int reads = 1;
              reads < kReads && read.problem == ProcessProblem::None && read.programName != before;
@@ -147,13 +153,15 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
             before = read.programName;
             read = ReadProcess(Pid);
         }
-        Report(read, FromBootTicks(StartTicks));
+        goOn = Report(read, FromBootTicks(StartTicks));
         return read.programName.empty() ? before : read.programName;
     };
     // The first scan finds the processes running now.
     scan.Scan(settings_.runningFirst
                   ? ProcessScan::OnNew(report)
                   : [](pid_t, std::uint64_t, std::string_view Name) { return std::string(Name); });
+    if (!goOn)
+        return;
     fmt::print(stderr, "watch-line: following new processes by scanning them every {} ms{}\n",
                IntervalMs, Why);
     const Descriptor timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC), "timer");
@@ -167,5 +175,7 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
         if (read(timer.Get(), &expired, sizeof expired) < 0 && errno != EINTR)
             Fail("timer");
         scan.Scan(report);
+        if (!goOn)
+            return;
     }
 }

@@ -25,15 +25,15 @@ struct FollowSettings {
 
 // Called for each process to report with what its files showed, read as soon as it was found: with
 // the moment it started its program where the kernel told it, without for a process that was found
-// running, which started at its start time.
-using ReportProcess = std::function<void(const ProcessRead& Read, std::optional<WallTime> Started)>;
+// running, which started at its start time. Returns whether to go on following.
+using ReportProcess = std::function<bool(const ProcessRead& Read, std::optional<WallTime> Started)>;
 
 class Follower {
 public:
     explicit Follower(const FollowSettings& Settings) : settings_(Settings) {}
 
     // Says on standard error in one line how it follows, then reports processes until SIGINT,
-    // SIGTERM or SIGHUP, or until the output's reader has gone. What `Report` throws ends it.
+    // SIGTERM or SIGHUP, until the output's reader has gone, or until `Report` says no more.
     // The signals stay blocked afterwards, so that one that came late cannot kill the program
     // before it has written its figures. Throws std::system_error.
     void Run(const ReportProcess& Report);
