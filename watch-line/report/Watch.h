@@ -97,7 +97,7 @@ private:
 
     watcher::TVeltor veltor_;
     watcher::TStringList optionNames_;
-    std::array<WatchList, 3> lists_;
+    std::array<WatchList, kListKinds.size()> lists_;
     bool exactOnly_;
     // Matches are held back until the evaluation is over only when a match of a name that is
     // not hidden may lie in a hidden value: one that an option's value or a hidden name's match
