@@ -162,7 +162,7 @@ ProcessRead ReadProcess(pid_t Pid) {
         return failed(readStat() && IsKernelThread(stat.flags) ? ProcessProblem::KernelThread
                                                                : ProcessProblem::Gone,
                       "no arguments (a kernel thread, or a process that is starting or ending)");
-    process.arguments = watcher::SplitCommandLine(text);
+    process.arguments = watcher::SplitNulSeparated(text);
     if (IsTitle(process.arguments)) {
         process.arguments.resize(1);
         process.title = process.arguments.front();

@@ -98,7 +98,7 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& 
         const std::size_t end = std::min(count, begin + kBatch);
         for (std::size_t i = begin; i < end; ++i) {
             picked[pickedCount] = static_cast<std::uint32_t>(i - begin);
-            pickedCount += Watch.MayMatch(Found[i]) ? 1 : 0;
+            pickedCount += Watch.MayMatch(Found[i]) ? 1u : 0u;
         }
         for (std::size_t k = 0; k < pickedCount; ++k) {
             Scratch.item = begin + picked[k];
