@@ -18,13 +18,9 @@ namespace {
 // WATCH_LINE_JSON.
 constexpr std::size_t kSummaryBytes = 160;
 
-std::string_view ListWord(ListKind Kind) {
-    return Kind == ListKind::Param ? "param" : "switch";
-}
-
 std::string Summary(std::string_view Where, ListKind Kind, std::string_view Name, bool Exact,
                     std::string_view Reference, std::string_view Line) {
-    std::string summary = fmt::format("{}: {} {} matched{}", Where, ListWord(Kind), Visible(Name),
+    std::string summary = fmt::format("{}: {} {} matched{}", Where, KindWord(Kind), Visible(Name),
                                       Exact ? "" : " ignoring case");
     if (!Reference.empty())
         summary += fmt::format(", Reference {}", Visible(Reference));
@@ -63,7 +59,7 @@ void AddProcessFields(JournalFields& Fields, const Origin& Where) {
 } // namespace
 
 void JournalFormat::Add(const Match& Event) {
-    std::string key = (Event.kind == ListKind::Param ? "p" : "s") + Event.name;
+    std::string key = std::string(KindWord(Event.kind)) + ":" + Event.name;
     const auto [at, added] = at_.try_emplace(std::move(key), found_.size());
     if (added) {
         found_.push_back({Event.kind, Event.exact, Event.name, Event.reference});
@@ -86,7 +82,7 @@ void JournalFormat::Write(const Origin& Where, std::string_view Line, const Watc
         JournalFields fields{
             "MESSAGE=" + Summary(where, found.kind, found.name, found.exact, found.reference, Line),
             "WATCH_LINE_WHERE=" + where,
-            fmt::format("WATCH_LINE_KIND={}", ListWord(found.kind)),
+            fmt::format("WATCH_LINE_KIND={}", KindWord(found.kind)),
             "WATCH_LINE_NAME=" + Visible(found.name),
             fmt::format("WATCH_LINE_EXACT={}", found.exact),
             "WATCH_LINE_REFERENCE=" + Visible(found.reference),

@@ -34,7 +34,7 @@ private:
     };
 
     std::vector<Found> found_;
-    // Where in `found_` each list's name is: its kind's letter and the name.
+    // Where in `found_` each list's name is: its kind's word, a colon and the name.
     std::unordered_map<std::string, std::size_t> at_;
     // The JSON object, kept for the entries of one command line.
     Output json_{Output::kInMemory};

@@ -35,7 +35,7 @@ bool IsInvisible(std::uint32_t Code) {
 bool ShowsInTerminal(Utf8Step Step) {
     if (Step.code == kNotUtf8 || IsUnsafeToShow(Step.code))
         return false;
-    return Step.code < 0x80 || std::iswprint(static_cast<wint_t>(Step.code)) != 0;
+    return Step.code < 0x80 || std::iswprint(Step.code) != 0;
 }
 
 // The escapes met in most lines; JSON writes the same five.
