@@ -87,6 +87,9 @@ long="p Mode=$(head -c 60000 /dev/zero | tr '\0' x)"
 out=$("$watch_line" --journal --params Password,Mode --switches Src --redact Password \
   "p Password=$secret -Src:A.pas Mode=ab" "$long" "p nothing")
 [ -z "$out" ] || fail "--journal wrote to standard output: $out"
+# As the example unit watches: the shipped names of secrets, a GNU option among them.
+"$watch_line" --journal --secrets "mysql -u root --password=$secret" ||
+  fail "watch-line --journal --secrets ended with $?"
 
 # A shell that runs on after its commands, so that its own arguments stay as they were given, and
 # that ends soon after it is killed.
@@ -109,6 +112,9 @@ echo "$reports" | jq -e '
   .WATCH_LINE_REFERENCE == "***" and .PRIORITY == "4" and (.MESSAGE | test("Password matched")) and
   (.WATCH_LINE_JSON | fromjson | .line == "p Password=*** -Src:A.pas Mode=ab")' >/dev/null ||
   fail "the report of Password: $reports"
+entries WATCH_LINE_KIND=option | jq -e 'select(.WATCH_LINE_NAME == "password" and
+  .WATCH_LINE_REFERENCE == "***" and .WATCH_LINE_WHERE == "arg:1")' >/dev/null ||
+  fail "no report of the option password"
 entries WATCH_LINE_NAME=Src | jq -e 'select(.WATCH_LINE_KIND == "switch" and
   .WATCH_LINE_REFERENCE == "A.pas")' >/dev/null || fail "no report of the switch Src"
 entries WATCH_LINE_NAME=Mode | jq -se 'length == 2 and
