@@ -323,6 +323,22 @@ TEST_P(WatchLineFollow, AllLinesReportsProcessesThatMatchedNothingToo) {
     EXPECT_EQ(ended.err.find(" 0 reported"), std::string::npos) << ended.err;
 }
 
+TEST_P(WatchLineFollow, HidesTheSecretsOfWhatItReportsAsTheExampleUnitRunsIt) {
+    const Strings arguments = Follow({"--json", "--secrets"});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    const std::string secret = kSecretBytes + kTag;
+    IdleChild child({"--password", secret, "-Token:" + secret, "api-key=" + secret});
+    ASSERT_TRUE(run.AwaitOutput("\"pid\":" + std::to_string(child.Pid()) + ","));
+    const ProcessResult ended = run.End(SIGTERM);
+    // other processes of the machine may hold what looks like a secret to no watched name
+    const std::string record = RecordOf(Records(ended.out), child.Pid()).dump();
+    EXPECT_EQ(ShownBytesOfSecrets(record), "") << record;
+    EXPECT_EQ(record.find(kTag), std::string::npos) << record;
+    EXPECT_NE(record.find("***"), std::string::npos) << record;
+    EXPECT_EQ(ShownBytesOfSecrets(ended.err), "") << ended.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Events, Way::Scanning),
                          [](const testing::TestParamInfo<Way>& Info) {
                              return Info.param == Way::Events ? "ByEvents" : "ByScanning";
