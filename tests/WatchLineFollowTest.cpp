@@ -138,7 +138,8 @@ protected:
             EXPECT_EQ(Run.ModeLine(), kEventsLine);
         else
             EXPECT_EQ(Run.ModeLine(), "watch-line: following new processes by scanning them "
-                                      "every 20 ms, as --interval asks");
+                                      "every 20 ms and whenever a program file is opened, as "
+                                      "--interval asks");
     }
 
     std::string skipped_;
@@ -328,9 +329,9 @@ TEST(WatchLineFollowFallback, ScansAndSaysWhyWhereTheKernelRefusesItsEvents) {
         arguments.insert(arguments.end(), options.begin(), options.end());
     }
     Following run(arguments, program);
-    EXPECT_EQ(run.ModeLine(), "watch-line: following new processes by scanning them every 100 ms: "
-                              "the kernel's process events need root or CAP_NET_ADMIN "
-                              "(Operation not permitted)");
+    EXPECT_EQ(run.ModeLine(), "watch-line: following new processes by scanning them every 100 ms "
+                              "and whenever a program file is opened: the kernel's process "
+                              "events need root or CAP_NET_ADMIN (Operation not permitted)");
     IdleChild child({kTag + "=1"});
     ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid()) + "\t"));
     const ProcessResult ended = run.End(SIGTERM);

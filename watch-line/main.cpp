@@ -42,19 +42,25 @@ public:
                                         : Watch::MatchHandler()),
           table_(watch_) {}
 
-    // The exit status: 0 when some watched name matched, 1 when none did, 2 after trouble; with
-    // -q, 0 as soon as one did.
+    // The exit status: 0 when some watched name matched, 1 when none did, 2 after trouble or
+    // processes missed; with -q, 0 as soon as one did.
     int operator()() {
         if (Written([this] { ReadAll(); }))
             Written([this] {
                 WriteCounts();
                 out_.Flush();
             });
-        if (follower_)
-            WriteFigures();
+        // Processes that following knows it missed count as trouble, as grep counts a file it
+        // could not read.
+        bool missed = false;
+        if (follower_) {
+            const FollowFigures figures = follower_->Figures();
+            fmt::print(stderr, "watch-line: {}\n", FiguresLine(figures, matched_));
+            missed = figures.Missed();
+        }
         if (options_.quiet && matched_ > 0)
             return 0;
-        return trouble_ ? 2 : matched_ > 0 ? 0 : 1;
+        return trouble_ || missed ? 2 : matched_ > 0 ? 0 : 1;
     }
 
 private:
@@ -171,16 +177,9 @@ private:
         const pid_t pid = Read.process.pid;
         if (!Named && pid == self_)
             return;
-        if (Read.problem == ProcessProblem::KernelThread && !Named)
-            return;
-        ++figures_.seen;
         if (Read.problem != ProcessProblem::None) {
             if (Named)
                 Complain(fmt::format("pid {}", pid), Read.why);
-            else if (Read.problem == ProcessProblem::Gone)
-                ++figures_.gone;
-            else
-                ++figures_.unreadable;
             return;
         }
         const Process& process = Read.process;
@@ -238,28 +237,10 @@ private:
         }
     }
 
-    // What following saw, once, at its end; nothing is missed without a word.
-    void WriteFigures() const {
-        std::string line =
-            fmt::format("watch-line: {} processes seen, {} reported, {} ended before "
-                        "their arguments could be read, {} could not be read",
-                        figures_.seen, matched_, figures_.gone, figures_.unreadable);
-        if (const std::optional<std::uint64_t> overruns = follower_->Overruns())
-            line += fmt::format("; events lost {} times for a full buffer", *overruns);
-        fmt::print(stderr, "{}\n", line);
-    }
-
     // The command lines of one source, and how many of them matched.
     struct Tally {
         std::string source;
         std::uint64_t count;
-    };
-
-    // Of the processes seen when following, those that could not be reported.
-    struct Figures {
-        std::uint64_t seen = 0;
-        std::uint64_t gone = 0;
-        std::uint64_t unreadable = 0;
     };
 
     const Options& options_;
@@ -273,7 +254,6 @@ private:
     std::optional<Follower> follower_;
     std::string line_;
     std::vector<Tally> tallies_;
-    Figures figures_;
     // The command lines that matched: those reported when following.
     std::uint64_t matched_ = 0;
     bool trouble_ = false;

@@ -4,13 +4,17 @@
 #include "sources/ProcessEvents.h"
 #include "sources/ProcessScan.h"
 #include "sources/Processes.h"
+#include "sources/ProgramOpens.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <span>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -57,30 +61,106 @@ int SignalsAsDescriptor() {
     return signalfd(-1, &ending, SFD_CLOEXEC);
 }
 
-// Waits on `Source` besides the signals and the output: true when `Source` is readable, false
-// when the loop is to end. Standard output is watched for nothing but its errors: a pipe whose
-// reader has gone shows one, and a terminal or socket that has closed a hang-up.
-bool Wait(int Source, int Signals) {
-    std::array<pollfd, 3> waits{{{Source, POLLIN, 0}, {Signals, POLLIN, 0}, {STDOUT_FILENO, 0, 0}}};
+// What the loop woke for.
+enum class Woken { Source, Timeout, End };
+
+// Waits on the `Sources` besides the signals and the output, at most `TimeoutMs` unless it is -1:
+// which one is readable, the first first. Standard output is watched for nothing but its errors:
+// a pipe whose reader has gone shows one, and a terminal or socket that has closed a hang-up. A
+// source of -1 is none.
+Woken Wait(std::span<const int> Sources, int Signals, int TimeoutMs, std::size_t& Which) {
+    constexpr std::size_t kMost = 2;
+    std::array<pollfd, kMost + 2> waits{};
+    waits[0] = {Signals, POLLIN, 0};
+    waits[1] = {STDOUT_FILENO, 0, 0};
+    for (std::size_t i = 0; i < Sources.size() && i < kMost; ++i)
+        waits[i + 2] = {Sources[i], POLLIN, 0};
+    const std::size_t count = 2 + std::min(Sources.size(), kMost);
     for (;;) {
-        if (poll(waits.data(), waits.size(), -1) < 0) {
+        const int ready = poll(waits.data(), count, TimeoutMs);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             Fail("poll");
         }
-        if (waits[1].revents != 0 || (waits[2].revents & (POLLERR | POLLHUP)) != 0)
-            return false;
-        if (waits[2].revents & POLLNVAL)
-            waits[2].fd = -1;
-        if (waits[0].revents != 0)
-            return true;
+        if (ready == 0)
+            return Woken::Timeout;
+        if (waits[0].revents != 0 || (waits[1].revents & (POLLERR | POLLHUP)) != 0)
+            return Woken::End;
+        if (waits[1].revents & POLLNVAL)
+            waits[1].fd = -1;
+        for (std::size_t i = 2; i < count; ++i)
+            if (waits[i].revents != 0) {
+                Which = i - 2;
+                return Woken::Source;
+            }
     }
 }
 
+bool Wait(int Source, int Signals) {
+    std::size_t which = 0;
+    return Wait(std::span(&Source, 1), Signals, -1, which) == Woken::Source;
+}
+
+std::uint64_t ThreadCpuNanoseconds() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<std::uint64_t>(used.tv_sec) * 1'000'000'000 +
+           static_cast<std::uint64_t>(used.tv_nsec);
+}
+
+void SetTimer(int Timer, unsigned IntervalMs) {
+    const timespec interval{static_cast<time_t>(IntervalMs / 1000),
+                            static_cast<long>(IntervalMs % 1000) * 1'000'000};
+    const itimerspec every{interval, interval};
+    if (timerfd_settime(Timer, 0, &every, nullptr) != 0)
+        Fail("timer");
+}
+
+// Scans that cost more than half their interval widen it by doubling, up to a second or the
+// interval asked where that is longer; beyond it, scans are as frequent as the interval.
+constexpr unsigned kWidestMs = 1000;
+// A scan woken by a program's start comes no sooner than an eighth of the interval after the
+// last scan ended, nor sooner than eight times what that one cost: woken scans take at most about
+// an eighth of a core, however many programs start.
+constexpr unsigned kWokenShare = 8;
+
 } // namespace
+
+FollowFigures Follower::Figures() const {
+    FollowFigures figures = figures_;
+    if (events_)
+        figures.eventLosses = events_->Overruns();
+    return figures;
+}
+
+void Follower::Found(const ProcessRead& Read, std::optional<WallTime> Started,
+                     const ReportProcess& Report) {
+    if (Read.process.pid == self_ || Read.problem == ProcessProblem::KernelThread)
+        return;
+    if (Read.problem == ProcessProblem::None) {
+        ++figures_.seen;
+        Report(Read, Started);
+    } else {
+        Missed(Read.problem == ProcessProblem::Gone ? ESRCH : Read.error);
+    }
+}
+
+void Follower::Missed(int Error) {
+    ++figures_.seen;
+    if (Error == ESRCH || Error == ENOENT)
+        ++figures_.gone;
+    else if (Error == EMFILE || Error == ENFILE)
+        ++figures_.unreadable["for want of file descriptors"];
+    else if ((Error == EACCES || Error == EPERM) && figures_.hiddenBy)
+        ++figures_.unreadable["hidden by /proc's " + *figures_.hiddenBy];
+    else
+        ++figures_.unreadable[std::string("with ") + std::strerror(Error)];
+}
 
 void Follower::Run(const ReportProcess& Report) {
     const Descriptor signals(SignalsAsDescriptor(), "signals");
+    figures_.hiddenBy = ProcessesHidden();
     std::string why = ", as --interval asks";
     if (!settings_.intervalMs) {
         try {
@@ -104,7 +184,7 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
     if (settings_.runningFirst) {
         for (const pid_t pid : AllProcesses()) {
             readAt[pid] = MonotonicNow();
-            Report(ReadProcess(pid), std::nullopt);
+            Found(ReadProcess(pid), std::nullopt, Report);
         }
         runningReadBy = MonotonicNow();
     }
@@ -126,7 +206,7 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
         burst.clear();
         events_->ReadWaiting(exec, kBurst);
         for (const auto& [read, started] : burst)
-            Report(read, started);
+            Found(read, started, Report);
     } while (Wait(events_->Fd(), Signals));
 }
 
@@ -134,38 +214,88 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
                            const ReportProcess& Report) {
     ProcessScan scan;
     // What a scan finds started at its start time. A process that starts its program while it is
-    // read may show the arguments of the new program beside the name of the old: the next scan
-    // would then take it for a new program and report it twice. So it is read until the name
-    // read before its arguments is the name read after them, a few times at most.
+    // read may show the arguments of the new program beside the name of the old, or none at all:
+    // the next scan would then take it for a new program and report it twice, or it would count
+    // as ended. So it is read until the name read before its arguments is the name read after
+    // them, a few times at most.
     const auto report = [&](pid_t Pid, std::uint64_t StartTicks, std::string_view Name) {
         constexpr int kReads = 3;
         std::string before(Name);
         ProcessRead read = ReadProcess(Pid);
-        for (int reads = 1;
-             reads < kReads && read.problem == ProcessProblem::None && read.programName != before;
+        for (int reads = 1; reads < kReads &&
+                            (read.problem == ProcessProblem::Gone ||
+                             (read.problem == ProcessProblem::None && read.programName != before));
              ++reads) {
-            before = read.programName;
+            if (!read.programName.empty())
+                before = read.programName;
             read = ReadProcess(Pid);
         }
-        Report(read, FromBootTicks(StartTicks));
+        Found(read, FromBootTicks(StartTicks), Report);
         return read.programName.empty() ? before : read.programName;
     };
+    const auto missed = [this](pid_t, int Error) { Missed(Error); };
     // The first scan finds the processes running now.
-    scan.Scan(settings_.runningFirst
-                  ? ProcessScan::OnNew(report)
-                  : [](pid_t, std::uint64_t, std::string_view Name) { return std::string(Name); });
-    fmt::print(stderr, "watch-line: following new processes by scanning them every {} ms{}\n",
-               IntervalMs, Why);
+    if (settings_.runningFirst)
+        scan.Scan(report, missed);
+    else
+        scan.Scan([](pid_t, std::uint64_t, std::string_view Name) { return std::string(Name); },
+                  [](pid_t, int) {});
+    ProgramOpens opens;
+    fmt::print(stderr, "watch-line: following new processes by scanning them every {} ms{}{}\n",
+               IntervalMs,
+               opens.Fd() >= 0 ? " and whenever a program file is opened"
+                               : " (a program's start cannot wake it: " + opens.Why() + ")",
+               Why);
     const Descriptor timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC), "timer");
-    const timespec interval{static_cast<time_t>(IntervalMs / 1000),
-                            static_cast<long>(IntervalMs % 1000) * 1'000'000};
-    const itimerspec every{interval, interval};
-    if (timerfd_settime(timer.Get(), 0, &every, nullptr) != 0)
-        Fail("timer");
-    while (Wait(timer.Get(), Signals)) {
-        std::uint64_t expired = 0;
-        if (read(timer.Get(), &expired, sizeof expired) < 0 && errno != EINTR)
-            Fail("timer");
-        scan.Scan(report);
+    SetTimer(timer.Get(), IntervalMs);
+    const unsigned widest = std::max(IntervalMs, kWidestMs);
+    figures_.scansSkipped = 0;
+    std::uint64_t lastEnd = MonotonicNow();
+    std::uint64_t lastCost = 0;
+    // When a scan woken by a program's start is due, while one is; 0 while none is.
+    std::uint64_t wokenAt = 0;
+    const std::array<int, 2> sources{timer.Get(), opens.Fd()};
+    for (;;) {
+        int timeoutMs = -1;
+        if (wokenAt != 0) {
+            const std::uint64_t now = MonotonicNow();
+            timeoutMs =
+                wokenAt <= now ? 0 : static_cast<int>((wokenAt - now + 999'999) / 1'000'000);
+        }
+        std::size_t which = 0;
+        const Woken woken = Wait(sources, Signals, timeoutMs, which);
+        if (woken == Woken::End)
+            break;
+        if (woken == Woken::Source && which == 1) {
+            if (!opens.Drain() || wokenAt != 0)
+                continue;
+            const std::uint64_t apart = std::max(
+                std::uint64_t{IntervalMs} * 1'000'000 / kWokenShare, lastCost * kWokenShare);
+            wokenAt = lastEnd + apart;
+            if (wokenAt > MonotonicNow())
+                continue;
+        } else if (woken == Woken::Source) {
+            // More than one expiry means the scans between them were never made.
+            std::uint64_t expired = 0;
+            if (read(timer.Get(), &expired, sizeof expired) < 0 && errno != EINTR)
+                Fail("timer");
+            if (expired > 1)
+                *figures_.scansSkipped += expired - 1;
+        }
+        wokenAt = 0;
+        const std::uint64_t cpuBefore = ThreadCpuNanoseconds();
+        scan.Scan(report, missed);
+        lastCost = ThreadCpuNanoseconds() - cpuBefore;
+        lastEnd = MonotonicNow();
+        if (lastCost > std::uint64_t{IntervalMs} * 1'000'000 / 2 && IntervalMs < widest) {
+            IntervalMs = std::min(IntervalMs * 2, widest);
+            if (!figures_.widenedIntervalMs)
+                fmt::print(stderr,
+                           "watch-line: a scan took more than half the interval: scanning every "
+                           "{} ms instead, and wider still if it must\n",
+                           IntervalMs);
+            figures_.widenedIntervalMs = IntervalMs;
+            SetTimer(timer.Get(), IntervalMs);
+        }
     }
 }

@@ -2,8 +2,9 @@
 #pragma once
 
 // Follows processes as they start, in one loop that waits for the kernel's process events, or for
-// the time of the next scan, and for the signals that end it.
+// the time of the next scan and the opening of a program, and for the signals that end it.
 
+#include "sources/FollowFigures.h"
 #include "sources/ProcessEvents.h"
 #include "sources/Processes.h"
 #include "sources/Times.h"
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 
 struct FollowSettings {
     // The processes running at the start are reported first.
@@ -25,7 +27,7 @@ struct FollowSettings {
 
 // Called for each process to report with what its files showed, read as soon as it was found: with
 // the moment it started its program where the kernel told it, without for a process that was found
-// running, which started at its start time.
+// running, which started at its start time. A process that could not be read is counted instead.
 using ReportProcess = std::function<void(const ProcessRead& Read, std::optional<WallTime> Started)>;
 
 class Follower {
@@ -38,16 +40,21 @@ public:
     // before it has written its figures. Throws std::system_error.
     void Run(const ReportProcess& Report);
 
-    // How often the kernel dropped events for want of room, when its events are used.
-    std::optional<std::uint64_t> Overruns() const {
-        return events_ ? std::optional(events_->Overruns()) : std::nullopt;
-    }
+    // What it saw and missed so far.
+    FollowFigures Figures() const;
 
 private:
     void FollowEvents(int Signals, const ReportProcess& Report);
     void FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
                      const ReportProcess& Report);
+    // Counts a process found, and hands it on to `Report` when it could be read.
+    void Found(const ProcessRead& Read, std::optional<WallTime> Started,
+               const ReportProcess& Report);
+    // Counts a process found that could not be read, by the error that stopped it.
+    void Missed(int Error);
 
     FollowSettings settings_;
     std::optional<ProcessEvents> events_;
+    FollowFigures figures_;
+    pid_t self_ = getpid();
 };

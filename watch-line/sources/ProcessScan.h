@@ -21,6 +21,10 @@ public:
     using OnNew =
         std::function<std::string(pid_t Pid, std::uint64_t StartTicks, std::string_view Name)>;
 
+    // Called once for each new process whose stat file could not be read, with the error: ENOENT
+    // or ESRCH when it ended first.
+    using OnMissed = std::function<void(pid_t Pid, int Error)>;
+
     // Throws std::system_error when the processes cannot be listed.
     ProcessScan();
     ProcessScan(const ProcessScan&) = delete;
@@ -29,7 +33,7 @@ public:
 
     // Hands on each process that was not running at the last scan, or ran another program: at
     // the first scan, every one. This process and kernel threads are left out.
-    void Scan(const OnNew& New);
+    void Scan(const OnNew& New, const OnMissed& Missed);
 
 private:
     // A process seen: its identity, as a reused ID starts at another time and a new program
@@ -44,11 +48,13 @@ private:
         ino_t folder = 0;
         // A kernel thread runs no new program, so that its folder alone tells it is the same.
         bool kernelThread = false;
+        // Its stat file could not be read, which is told once, for the process of that folder.
+        bool unreadable = false;
     };
 
     // Reads the stat file of `Pid` into `stat_`, through `Fd` when it is open, else opening it
-    // and keeping it in `Fd` where it may; false when the process has gone.
-    bool ReadStat(const char* Pid, int& Fd);
+    // and keeping it in `Fd` where it may; 0, or the error, ESRCH when the process has gone.
+    int ReadStat(const char* Pid, int& Fd);
     void Forget(Seen& Process);
     // Closes a kept stat file, if `Fd` is one.
     void CloseKept(int Fd);

@@ -63,11 +63,16 @@ enum class ProcessProblem {
 struct ProcessRead {
     Process process;
     ProcessProblem problem = ProcessProblem::None;
-    // What went wrong, in a few words, when something did.
+    // What went wrong, in a few words, when something did, and its error number.
     std::string why;
+    int error = 0;
     // The program's name as the kernel keeps it, read after the arguments; empty when unknown.
     std::string programName;
 };
+
+// The option of /proc's mount that hides the processes of other users from this one, such as
+// "hidepid=invisible", when it does: when the first process cannot be read.
+std::optional<std::string> ProcessesHidden();
 
 // Reads the process's arguments first, then the rest, so that a process that ends soon after it
 // started is caught with its arguments as often as may be.
