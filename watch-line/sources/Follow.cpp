@@ -5,6 +5,7 @@
 #include "sources/ProcessScan.h"
 #include "sources/Processes.h"
 #include "sources/ProgramOpens.h"
+#include "sources/ScanPace.h"
 
 #include <fmt/format.h>
 
@@ -117,14 +118,6 @@ void SetTimer(int Timer, unsigned IntervalMs) {
         Fail("timer");
 }
 
-// Scans that cost more than half their interval widen it by doubling, up to a second or the
-// interval asked where that is longer; beyond it, scans are as frequent as the interval.
-constexpr unsigned kWidestMs = 1000;
-// A scan woken by a program's start comes no sooner than an eighth of the interval after the
-// last scan ended, nor sooner than eight times what that one cost: woken scans take at most about
-// an eighth of a core, however many programs start.
-constexpr unsigned kWokenShare = 8;
-
 } // namespace
 
 FollowFigures Follower::Figures() const {
@@ -142,7 +135,8 @@ void Follower::Found(const ProcessRead& Read, std::optional<WallTime> Started,
         ++figures_.seen;
         Report(Read, Started);
     } else {
-        Missed(Read.problem == ProcessProblem::Gone ? ESRCH : Read.error);
+        // A program whose process went on to another before it was read is missed as well.
+        Missed(Read.problem == ProcessProblem::Unreadable ? Read.error : ESRCH);
     }
 }
 
@@ -210,28 +204,37 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
     } while (Wait(events_->Fd(), Signals));
 }
 
+std::string Follower::ReadFound(pid_t Pid, std::uint64_t StartTicks, std::string_view Name,
+                                const ReportProcess& Report) {
+    constexpr int kReads = 3;
+    std::string before(Name);
+    ProcessRead read = ReadProcess(Pid);
+    const auto unsettled = [&] {
+        return read.problem == ProcessProblem::Changing ||
+               (read.problem == ProcessProblem::None && read.programName != before);
+    };
+    for (int reads = 1; reads < kReads && unsettled(); ++reads) {
+        if (!read.programName.empty())
+            before = read.programName;
+        read = ReadProcess(Pid);
+    }
+    if (read.problem == ProcessProblem::Changing)
+        return {};
+    Found(read, FromBootTicks(StartTicks), Report);
+    return read.programName.empty() ? before : read.programName;
+}
+
 void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
                            const ReportProcess& Report) {
     ProcessScan scan;
-    // What a scan finds started at its start time. A process that starts its program while it is
-    // read may show the arguments of the new program beside the name of the old, or none at all:
-    // the next scan would then take it for a new program and report it twice, or it would count
-    // as ended. So it is read until the name read before its arguments is the name read after
-    // them, a few times at most.
+    // The processor time spent reading and reporting the processes found, which is spent once
+    // for each whatever the way of following: what the scans cost beyond it sets their pace.
+    std::uint64_t reading = 0;
     const auto report = [&](pid_t Pid, std::uint64_t StartTicks, std::string_view Name) {
-        constexpr int kReads = 3;
-        std::string before(Name);
-        ProcessRead read = ReadProcess(Pid);
-        for (int reads = 1; reads < kReads &&
-                            (read.problem == ProcessProblem::Gone ||
-                             (read.problem == ProcessProblem::None && read.programName != before));
-             ++reads) {
-            if (!read.programName.empty())
-                before = read.programName;
-            read = ReadProcess(Pid);
-        }
-        Found(read, FromBootTicks(StartTicks), Report);
-        return read.programName.empty() ? before : read.programName;
+        const std::uint64_t before = ThreadCpuNanoseconds();
+        std::string name = ReadFound(Pid, StartTicks, Name, Report);
+        reading += ThreadCpuNanoseconds() - before;
+        return name;
     };
     const auto missed = [this](pid_t, int Error) { Missed(Error); };
     // The first scan finds the processes running now.
@@ -248,10 +251,8 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
                Why);
     const Descriptor timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC), "timer");
     SetTimer(timer.Get(), IntervalMs);
-    const unsigned widest = std::max(IntervalMs, kWidestMs);
+    ScanPace pace(IntervalMs);
     figures_.scansSkipped = 0;
-    std::uint64_t lastEnd = MonotonicNow();
-    std::uint64_t lastCost = 0;
     // When a scan woken by a program's start is due, while one is; 0 while none is.
     std::uint64_t wokenAt = 0;
     const std::array<int, 2> sources{timer.Get(), opens.Fd()};
@@ -269,12 +270,10 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
         if (woken == Woken::Source && which == 1) {
             if (!opens.Drain() || wokenAt != 0)
                 continue;
-            const std::uint64_t apart = std::max(
-                std::uint64_t{IntervalMs} * 1'000'000 / kWokenShare, lastCost * kWokenShare);
-            wokenAt = lastEnd + apart;
-            if (wokenAt > MonotonicNow())
-                continue;
-        } else if (woken == Woken::Source) {
+            wokenAt = pace.WokenScanAt(MonotonicNow());
+            continue;
+        }
+        if (woken == Woken::Source) {
             // More than one expiry means the scans between them were never made.
             std::uint64_t expired = 0;
             if (read(timer.Get(), &expired, sizeof expired) < 0 && errno != EINTR)
@@ -283,19 +282,17 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
                 *figures_.scansSkipped += expired - 1;
         }
         wokenAt = 0;
-        const std::uint64_t cpuBefore = ThreadCpuNanoseconds();
+        reading = 0;
+        const std::uint64_t before = ThreadCpuNanoseconds();
         scan.Scan(report, missed);
-        lastCost = ThreadCpuNanoseconds() - cpuBefore;
-        lastEnd = MonotonicNow();
-        if (lastCost > std::uint64_t{IntervalMs} * 1'000'000 / 2 && IntervalMs < widest) {
-            IntervalMs = std::min(IntervalMs * 2, widest);
+        if (pace.Scanned(MonotonicNow(), ThreadCpuNanoseconds() - before, reading)) {
             if (!figures_.widenedIntervalMs)
                 fmt::print(stderr,
                            "watch-line: a scan took more than half the interval: scanning every "
                            "{} ms instead, and wider still if it must\n",
-                           IntervalMs);
-            figures_.widenedIntervalMs = IntervalMs;
-            SetTimer(timer.Get(), IntervalMs);
+                           pace.IntervalMs());
+            figures_.widenedIntervalMs = pace.IntervalMs();
+            SetTimer(timer.Get(), pace.IntervalMs());
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -50,6 +51,10 @@ private:
     // Counts a process found, and hands it on to `Report` when it could be read.
     void Found(const ProcessRead& Read, std::optional<WallTime> Started,
                const ReportProcess& Report);
+    // Reads a process a scan found, and counts or reports it: the name of the program whose
+    // arguments it took, or nothing when it is to be read again at the next scan.
+    std::string ReadFound(pid_t Pid, std::uint64_t StartTicks, std::string_view Name,
+                          const ReportProcess& Report);
     // Counts a process found that could not be read, by the error that stopped it.
     void Missed(int Error);
 

@@ -147,6 +147,7 @@ bool ParseProcessStat(std::string_view Text, ProcessStat& Stat) {
         return false;
     Stat.name = Text.substr(open + 2, close - open - 2);
     std::string_view rest = Text.substr(close + 2);
+    Stat.state = rest.empty() ? '\0' : rest.front();
     constexpr std::size_t kParent = 4;
     constexpr std::size_t kFlags = 9;
     constexpr std::size_t kStartTime = 22;
@@ -190,11 +191,14 @@ ProcessRead ReadProcess(pid_t Pid) {
         return failed(Gone(error) ? ProcessProblem::Gone : ProcessProblem::Unreadable,
                       Problem(error), error);
     }
-    if (text.empty())
-        return failed(readStat() && IsKernelThread(stat.flags) ? ProcessProblem::KernelThread
-                                                               : ProcessProblem::Gone,
-                      "no arguments (a kernel thread, or a process that is starting or ending)",
-                      ESRCH);
+    if (text.empty()) {
+        if (!readStat() || stat.state == 'Z' || stat.state == 'X')
+            return failed(ProcessProblem::Gone, "no arguments: it has ended", ESRCH);
+        if (IsKernelThread(stat.flags))
+            return failed(ProcessProblem::KernelThread, "no arguments: a kernel thread", 0);
+        return failed(ProcessProblem::Changing,
+                      "no arguments: it is starting another program, or ending", ESRCH);
+    }
     process.arguments = watcher::SplitCommandLine(text);
 
     std::string executable;

@@ -21,6 +21,8 @@ struct ProcessStat {
     // program the process runs.
     std::string_view name;
     pid_t parent = 0;
+    // Its state: 'R' running, 'S' sleeping, 'Z' ended and not yet waited for, and so on.
+    char state = 0;
     // The kernel's flags of the process (PF_KTHREAD and the like).
     unsigned flags = 0;
     // When it started, in clock ticks since boot; with the ID, the process's identity.
@@ -54,6 +56,8 @@ enum class ProcessProblem {
     None,
     // It ended, or has no arguments because it is ending or has not yet started its program.
     Gone,
+    // It has no arguments for the moment, while it starts another program, or is ending.
+    Changing,
     // A kernel thread, which has no arguments.
     KernelThread,
     // Anything else, such as a refusal to read its arguments.

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#include "sources/ScanPace.h"
+
+#include "sources/Times.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint64_t kMillisecond = 1'000'000;
+// A scan that costs more than half its interval doubles it, up to a second or the interval asked
+// where that is longer: beyond that, most processes that end soon are missed anyway.
+constexpr unsigned kWidestMs = 1000;
+// A woken scan comes no sooner than a tenth of the interval after the last one ended, nor sooner
+// than eight times what that one cost beyond reading the processes it found: woken scans take at
+// most about a ninth of a core for themselves, however many programs start.
+constexpr std::uint64_t kWokenShare = 10;
+constexpr std::uint64_t kOverheadShare = 8;
+// A program's file is opened before its exec is done: read at once, the process would show no
+// arguments yet. An exec takes well under this.
+constexpr std::uint64_t kSettle = kMillisecond;
+
+} // namespace
+
+ScanPace::ScanPace(unsigned IntervalMs)
+    : intervalMs_(IntervalMs), widestMs_(std::max(IntervalMs, kWidestMs)),
+      lastEnd_(MonotonicNow()) {}
+
+std::uint64_t ScanPace::WokenScanAt(std::uint64_t Now) const {
+    const std::uint64_t apart =
+        std::max(intervalMs_ * kMillisecond / kWokenShare, lastOverhead_ * kOverheadShare);
+    return std::max(lastEnd_ + apart, Now + kSettle);
+}
+
+bool ScanPace::Scanned(std::uint64_t End, std::uint64_t Cost, std::uint64_t Reading) {
+    lastEnd_ = End;
+    lastOverhead_ = Cost > Reading ? Cost - Reading : 0;
+    if (Cost <= intervalMs_ * kMillisecond / 2 || intervalMs_ >= widestMs_)
+        return false;
+    intervalMs_ = std::min(intervalMs_ * 2, widestMs_);
+    return true;
+}

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// When to scan: at each interval, which widens itself when scans cannot keep up, and soon after
+// a program's start, as often as that costs little.
+
+#include <cstdint>
+
+class ScanPace {
+public:
+    explicit ScanPace(unsigned IntervalMs);
+
+    unsigned IntervalMs() const { return intervalMs_; }
+    // When a scan woken by a program's opening at `Now` is to start, in nanoseconds of the
+    // monotonic clock.
+    std::uint64_t WokenScanAt(std::uint64_t Now) const;
+    // Takes in a scan that ended at `End` and cost `Cost` nanoseconds of processor time, of which
+    // `Reading` went into reading and reporting the processes it found. True when the interval
+    // widened for it.
+    bool Scanned(std::uint64_t End, std::uint64_t Cost, std::uint64_t Reading);
+
+private:
+    unsigned intervalMs_;
+    unsigned widestMs_;
+    std::uint64_t lastEnd_;
+    std::uint64_t lastOverhead_ = 0;
+};
