@@ -5,9 +5,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -15,6 +19,8 @@
 #include <linux/connector.h>
 #include <linux/netlink.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 
 namespace {
@@ -96,6 +102,114 @@ private:
     std::string modeLine_;
 };
 
+// The line of figures a follower ended with, its last on standard error.
+std::string FiguresOf(const ProcessResult& Ended) {
+    const std::string& err = Ended.err;
+    const std::size_t end = err.empty() || err.back() != '\n' ? err.size() : err.size() - 1;
+    const std::size_t start = err.rfind('\n', end == 0 ? 0 : end - 1);
+    return err.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+}
+
+// The number the figures give before `What`, or nothing when they give none.
+std::optional<std::uint64_t> Counted(const std::string& Figures, const std::string& What) {
+    std::smatch found;
+    if (!std::regex_search(Figures, found, std::regex(R"((\d+) )" + What)))
+        return {};
+    return std::stoull(found[1]);
+}
+
+// grep's exit status for a follower that reported something or not, 2 where its figures say that
+// it missed processes: on a shared machine, others' processes may end before they are read.
+int ExpectedStatus(const ProcessResult& Ended, bool Reported) {
+    const std::string figures = FiguresOf(Ended);
+    bool missed = figures.find("hidden by") != std::string::npos;
+    for (const char* what :
+         {"ended before", "could not be read", "dropped in the kernel", "scans skipped"})
+        missed = missed || Counted(figures, what).value_or(0) > 0;
+    std::smatch lost;
+    if (std::regex_search(figures, lost, std::regex(R"(events lost (\d+) times)")))
+        missed = missed || std::stoull(lost[1]) > 0;
+    return missed ? 2 : Reported ? 0 : 1;
+}
+
+// A process's state and its start time in clock ticks since boot, from its stat file.
+struct StatOf {
+    char state = 0;
+    std::uint64_t startTicks = 0;
+};
+
+std::optional<StatOf> ReadStatOf(pid_t Pid) {
+    std::ifstream file("/proc/" + std::to_string(Pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t afterName = text.rfind(')');
+    if (afterName == std::string::npos)
+        return {};
+    std::istringstream fields(text.substr(afterName + 2));
+    StatOf stat;
+    fields >> stat.state;
+    // the fields from the parent's ID, field 4, to the start time, field 22
+    std::string field;
+    for (int i = 4; i < 22; ++i)
+        fields >> field;
+    fields >> stat.startTicks;
+    return stat;
+}
+
+// Waits until `Pid` is in `State`, as a process takes a signal a while after it was sent.
+bool AwaitState(pid_t Pid, char State) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const std::optional<StatOf> stat = ReadStatOf(Pid);
+        if (stat && stat->state == State)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+// The follower stopped, as a machine too busy to run it does, for at least `Least`, so that
+// what starts meanwhile is found only afterwards.
+class Stopped {
+public:
+    explicit Stopped(pid_t Pid, std::chrono::milliseconds Least = 0ms)
+        : pid_(Pid), until_(std::chrono::steady_clock::now() + Least) {
+        kill(pid_, SIGSTOP);
+        if (!AwaitState(pid_, 'T'))
+            ADD_FAILURE() << "the follower did not stop";
+    }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+    ~Stopped() {
+        std::this_thread::sleep_until(until_);
+        kill(pid_, SIGCONT);
+    }
+
+private:
+    pid_t pid_;
+    std::chrono::steady_clock::time_point until_;
+};
+
+// A program that has ended and not yet been waited for: its process is there, without arguments.
+class Zombie {
+public:
+    Zombie() : started_(StartProcess("/bin/true", {"Zombie=1"})) {
+        for (const int fd : {started_.in, started_.out, started_.err})
+            close(fd);
+        if (!AwaitState(started_.pid, 'Z'))
+            ADD_FAILURE() << "the program did not end";
+    }
+    Zombie(const Zombie&) = delete;
+    Zombie& operator=(const Zombie&) = delete;
+    ~Zombie() { WaitForExit(started_.pid); }
+
+private:
+    StartedProcess started_;
+};
+
+// Stopped for this long, a follower that scans every 20 ms skips scans for certain.
+constexpr auto kManyIntervals = 200ms;
+
 // Why this test may not listen to the kernel's process events, or nothing when it may.
 std::optional<std::string> EventsRefusedHere() {
     const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_CONNECTOR);
@@ -150,9 +264,11 @@ protected:
     GTEST_SKIP() << skipped_
 
 TEST_P(WatchLineFollow, ReportsEachNewProcessFieldByField) {
-    const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
+    Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
     SKIP_WHERE_REFUSED();
-    Following run(arguments);
+    // Fourteen hours east of UTC, where a time of day in local time marked Z would show.
+    arguments.insert(arguments.begin(), {"TZ=<+14>-14", kWatchLine.string()});
+    Following run(arguments, "/usr/bin/env");
     ExpectMode(run);
     // blanks, tabs, quotes, an empty argument and bytes that are not UTF-8
     const Strings childArguments{kTag + "=one two", "tab\there",   "",  "\"quoted\"",
@@ -164,7 +280,7 @@ TEST_P(WatchLineFollow, ReportsEachNewProcessFieldByField) {
     const auto after = std::chrono::system_clock::now();
     child.End();
     const ProcessResult ended = run.End(SIGTERM);
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, true)) << ended.err;
 
     const json record = RecordOf(Records(ended.out), pid);
     ASSERT_FALSE(record.is_null()) << ended.out;
@@ -245,7 +361,7 @@ TEST_P(WatchLineFollow, MaxCountEndsItAtTheFirstMatch) {
     IdleChild first({kTag + "=1"});
     IdleChild second({kTag + "=2"});
     const ProcessResult ended = run.End(0);
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, true)) << ended.err;
     const json records = Records(ended.out);
     ASSERT_EQ(records.size(), 1u) << ended.out;
     EXPECT_EQ(records[0]["pid"], first.Pid());
@@ -271,7 +387,7 @@ TEST_P(WatchLineFollow, SignalsEndItWithGrepsExitStatus) {
                 ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child->Pid())));
             }
             const ProcessResult ended = run.End(signal);
-            EXPECT_EQ(ended.exitCode, matching ? 0 : 1) << strsignal(signal);
+            EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, matching)) << strsignal(signal);
             // one line on how it followed, one with the figures, and nothing else
             EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 2) << ended.err;
             EXPECT_NE(ended.err.find(matching ? ", 1 reported, " : ", 0 reported, "),
@@ -289,7 +405,7 @@ TEST_P(WatchLineFollow, AReaderThatLeavesEndsItQuietly) {
     // It notices without having to write.
     ProcessResult ended = run.End(0);
     EXPECT_LT(std::chrono::steady_clock::now() - leftAt, 10s);
-    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, false)) << ended.err;
     EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 2) << ended.err;
     EXPECT_EQ(ended.err.find("error"), std::string::npos) << ended.err;
 }
@@ -309,6 +425,53 @@ TEST_P(WatchLineFollow, NeverReportsItself) {
     const json records = Records(ended.out);
     EXPECT_FALSE(RecordOf(records, running.Pid()).is_null()) << "running first";
     EXPECT_TRUE(RecordOf(records, self).is_null());
+}
+
+TEST_P(WatchLineFollow, ReportsTheRealUserOfAProcessThatActsAsAnother) {
+    if (geteuid() != 0 || std::string_view(SETPRIV).empty())
+        GTEST_SKIP() << "a process whose real user is not its effective one is started here by "
+                        "root through setpriv";
+    const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    // Real user nobody, effective user root, as a set-user-ID program runs.
+    constexpr uid_t kReal = 65534;
+    IdleChild child({SETPRIV, "--ruid=" + std::to_string(kReal)}, {kTag + "=1"});
+    std::ifstream status("/proc/" + std::to_string(child.Pid()) + "/status");
+    const std::string text((std::istreambuf_iterator<char>(status)),
+                           std::istreambuf_iterator<char>());
+    ASSERT_NE(text.find("\nUid:\t65534\t0\t"), std::string::npos) << text;
+    // setpriv's own command line matches too, before it runs the idle child.
+    ASSERT_TRUE(run.AwaitOutput("\"exe\":\"" + kIdleChild.string() + "\""));
+    json record;
+    for (const json& each : Records(run.End(SIGTERM).out))
+        if (each["pid"] == child.Pid() && each["exe"] == kIdleChild.string())
+            record = each;
+    ASSERT_FALSE(record.is_null());
+    EXPECT_EQ(record["uid"], kReal);
+    EXPECT_EQ(record["user"], std::string(getpwuid(kReal)->pw_name));
+}
+
+TEST_P(WatchLineFollow, CountsAProgramThatEndedBeforeItCouldBeRead) {
+    const Strings arguments = Follow({"-o", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    std::optional<Zombie> zombie;
+    {
+        const Stopped stopped(run.Pid(), kManyIntervals);
+        zombie.emplace();
+    }
+    // Found after the program that ended, so that it is counted by the time this is reported.
+    IdleChild marker({kTag});
+    ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(marker.Pid()) + "\t"));
+    const ProcessResult ended = run.End(SIGTERM);
+    const std::string figures = FiguresOf(ended);
+    EXPECT_GE(Counted(figures, "ended before their arguments could be read").value_or(0), 1u)
+        << figures;
+    if (GetParam() == Way::Scanning) {
+        EXPECT_GE(Counted(figures, "scans skipped for being late").value_or(0), 1u) << figures;
+    }
+    EXPECT_EQ(ended.exitCode, 2) << figures;
 }
 
 INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Events, Way::Scanning),
@@ -335,7 +498,7 @@ TEST(WatchLineFollowFallback, ScansAndSaysWhyWhereTheKernelRefusesItsEvents) {
     IdleChild child({kTag + "=1"});
     ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid()) + "\t"));
     const ProcessResult ended = run.End(SIGTERM);
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, true)) << ended.err;
     // Scanning has no events to lose, and says nothing of them.
     EXPECT_EQ(ended.err.find("lost"), std::string::npos) << ended.err;
 }
@@ -349,7 +512,7 @@ TEST(WatchLineFollowScanning, ReportsNewProcessesWithFewDescriptors) {
     IdleChild child({kTag + "=1"});
     ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid()) + "\t"));
     const ProcessResult ended = run.End(SIGTERM);
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, true)) << ended.err;
     EXPECT_NE(ended.err.find(", 0 could not be read"), std::string::npos) << ended.err;
 }
 

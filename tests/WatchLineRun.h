@@ -69,7 +69,10 @@ inline std::string WriteFile(const std::string& Name, const std::string& Text) {
 // A running process with known arguments; it ends with the test.
 class IdleChild {
 public:
-    explicit IdleChild(const Strings& Arguments) : started_(StartProcess(kIdleChild, Arguments)) {
+    explicit IdleChild(const Strings& Arguments) : IdleChild({}, Arguments) {}
+    // Started by `Starter`, a program and its arguments, such as setpriv's, which then runs it.
+    IdleChild(const Strings& Starter, const Strings& Arguments)
+        : started_(Start(Starter, Arguments)) {
         char ready[6];
         if (started_.pid > 0 && read(started_.out, ready, sizeof ready) != sizeof ready)
             ADD_FAILURE() << "the idle child did not start";
@@ -87,6 +90,15 @@ public:
     }
 
 private:
+    static StartedProcess Start(const Strings& Starter, const Strings& Arguments) {
+        if (Starter.empty())
+            return StartProcess(kIdleChild, Arguments);
+        Strings arguments(Starter.begin() + 1, Starter.end());
+        arguments.push_back(kIdleChild.string());
+        arguments.insert(arguments.end(), Arguments.begin(), Arguments.end());
+        return StartProcess(Starter.front(), arguments);
+    }
+
     StartedProcess started_;
 };
 

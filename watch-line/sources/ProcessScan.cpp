@@ -91,7 +91,7 @@ void ProcessScan::Scan(const OnNew& New, const OnMissed& Missed) {
         // Most processes of an idle machine are kernel threads; reading them at every scan cost
         // a third of the scans' time (bench/watch-line/follow.py).
         const bool sameFolder = !added && process.folder == entry->d_ino && entry->d_ino > 1;
-        if (sameFolder && (process.kernelThread || process.unreadable))
+        if (sameFolder && process.kernelThread)
             continue;
         process.folder = entry->d_ino;
         ProcessStat stat;
@@ -99,14 +99,13 @@ void ProcessScan::Scan(const OnNew& New, const OnMissed& Missed) {
             // Ended, or its ID was taken again since its file was opened: look once more.
             Forget(process);
             if (const int error = ReadStat(entry->d_name, process.stat); error != 0) {
-                process.unreadable = error != ESRCH && error != ENOENT;
+                // Told once for a process: one unreadable at the last scan was told then.
                 if (added || !sameFolder)
                     Missed(pid, error);
                 continue;
             }
             added = true;
         }
-        process.unreadable = false;
         if (!ParseProcessStat({stat_.data(), statSize_}, stat))
             continue;
         const bool known =

@@ -48,8 +48,6 @@ private:
         ino_t folder = 0;
         // A kernel thread runs no new program, so that its folder alone tells it is the same.
         bool kernelThread = false;
-        // Its stat file could not be read, which is told once, for the process of that folder.
-        bool unreadable = false;
     };
 
     // Reads the stat file of `Pid` into `stat_`, through `Fd` when it is open, else opening it

@@ -8,8 +8,9 @@
 namespace {
 
 constexpr std::uint64_t kMillisecond = 1'000'000;
-// A scan that costs more than half its interval doubles it, up to a second or the interval asked
-// where that is longer: beyond that, most processes that end soon are missed anyway.
+// A scan that costs more than half its interval, beyond reading the processes it found (which
+// many starts make dear, and any way of following pays), doubles it, up to a second or the
+// interval asked where that is longer: beyond that, most processes that end soon are missed anyway.
 constexpr unsigned kWidestMs = 1000;
 // A woken scan comes no sooner than a tenth of the interval after the last one ended, nor sooner
 // than eight times what that one cost beyond reading the processes it found: woken scans take at
@@ -35,7 +36,7 @@ std::uint64_t ScanPace::WokenScanAt(std::uint64_t Now) const {
 bool ScanPace::Scanned(std::uint64_t End, std::uint64_t Cost, std::uint64_t Reading) {
     lastEnd_ = End;
     lastOverhead_ = Cost > Reading ? Cost - Reading : 0;
-    if (Cost <= intervalMs_ * kMillisecond / 2 || intervalMs_ >= widestMs_)
+    if (lastOverhead_ <= intervalMs_ * kMillisecond / 2 || intervalMs_ >= widestMs_)
         return false;
     intervalMs_ = std::min(intervalMs_ * 2, widestMs_);
     return true;

@@ -16,7 +16,7 @@ public:
     std::uint64_t WokenScanAt(std::uint64_t Now) const;
     // Takes in a scan that ended at `End` and cost `Cost` nanoseconds of processor time, of which
     // `Reading` went into reading and reporting the processes it found. True when the interval
-    // widened for it.
+    // widened for what the rest cost.
     bool Scanned(std::uint64_t End, std::uint64_t Cost, std::uint64_t Reading);
 
 private:
