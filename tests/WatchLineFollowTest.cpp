@@ -516,4 +516,184 @@ TEST(WatchLineFollowScanning, ReportsNewProcessesWithFewDescriptors) {
     EXPECT_NE(ended.err.find(", 0 could not be read"), std::string::npos) << ended.err;
 }
 
+// Runs `Scenario` as the first process of a PID namespace and a mount namespace of its own, with
+// a /proc of that namespace mounted with `ProcOptions`: there every process is the test's own, so
+// that the figures can be known exactly and a process ID taken again. What `Scenario` returns
+// comes back; nothing, with `Refused` saying why, where the namespaces are not allowed.
+std::optional<json> InOwnNamespace(const std::string& ProcOptions,
+                                   const std::function<json()>& Scenario, std::string& Refused) {
+    int result[2];
+    if (pipe2(result, O_CLOEXEC) != 0)
+        return {};
+    // Refusals begin with '!', which no JSON does.
+    const auto tell = [&](const std::string& Text) {
+        for (std::size_t at = 0; at < Text.size();) {
+            const ssize_t written = write(result[1], Text.data() + at, Text.size() - at);
+            if (written <= 0)
+                break;
+            at += static_cast<std::size_t>(written);
+        }
+    };
+    const pid_t outer = fork();
+    if (outer == 0) {
+        close(result[0]);
+        if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) {
+            tell(std::string("!unshare(CLONE_NEWPID | CLONE_NEWNS): ") + std::strerror(errno));
+            _exit(0);
+        }
+        const pid_t first = fork();
+        if (first == 0) {
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                      ProcOptions.c_str()) != 0) {
+                tell(std::string("!mounting /proc: ") + std::strerror(errno));
+                _exit(0);
+            }
+            tell(Scenario().dump());
+            _exit(0);
+        }
+        WaitForExit(first);
+        _exit(0);
+    }
+    close(result[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(result[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(result[0]);
+    WaitForExit(outer);
+    if (text.empty() || text.front() == '!') {
+        Refused =
+            text.empty() ? "the namespace's first process ended without a word" : text.substr(1);
+        return {};
+    }
+    return json::parse(text);
+}
+
+#define SKIP_WITHOUT_NAMESPACES()                                                                  \
+    if (geteuid() != 0)                                                                            \
+    GTEST_SKIP() << "a PID namespace of the test's own needs root"
+
+json Ended(Following& Run) {
+    const ProcessResult ended = Run.End(SIGTERM);
+    return {{"out", ended.out}, {"err", ended.err}, {"status", ended.exitCode}};
+}
+
+// Everything stays on the ID of a process that ended and whose ID was taken again, but its start
+// time: with few descriptors, its stat file is read by its path, which shows the new process.
+// Between two scans, a program also ended and was left unwaited for. Each of the three is counted.
+TEST(WatchLineFollowOwnProcesses, ReportsAProcessIdTakenAgainAndCountsEveryMiss) {
+    SKIP_WITHOUT_NAMESPACES();
+    for (const auto& [descriptors, limit] :
+         {std::pair{"read by their paths", "ulimit -n 64 && "}, {"kept open", ""}}) {
+        const auto scenario = [limit = std::string(limit)] {
+            Following run({"-c", limit + "exec \"$0\" \"$@\"", kWatchLine.string(), "--follow",
+                           "--interval", "20", "--json", "--params", kTag, "--switches", ""},
+                          "/bin/sh");
+            std::optional<IdleChild> first;
+            {
+                const Stopped stopped(run.Pid());
+                first.emplace(Strings{kTag + "=first"});
+            }
+            json result{{"pid", first->Pid()}};
+            if (!run.AwaitOutput(kTag + "=first"))
+                return Ended(run);
+            const std::optional<StatOf> firstStat = ReadStatOf(first->Pid());
+            std::optional<IdleChild> second;
+            std::optional<Zombie> zombie;
+            {
+                const Stopped stopped(run.Pid(), kManyIntervals);
+                first->End();
+                // A start time of its own, in the clock ticks that start times count.
+                const auto ticks = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+                for (timespec now{};
+                     clock_gettime(CLOCK_BOOTTIME, &now) == 0 &&
+                     static_cast<std::uint64_t>(now.tv_sec) * ticks +
+                             static_cast<std::uint64_t>(now.tv_nsec) * ticks / 1'000'000'000 <=
+                         firstStat.value_or(StatOf{}).startTicks + 1;)
+                    std::this_thread::sleep_for(5ms);
+                // The next process of the namespace takes the ID of the first.
+                std::ofstream("/proc/sys/kernel/ns_last_pid") << result["pid"].get<pid_t>() - 1;
+                second.emplace(Strings{kTag + "=second"});
+                result["again"] = second->Pid();
+                zombie.emplace();
+            }
+            run.AwaitOutput(kTag + "=second");
+            result.update(Ended(run));
+            return result;
+        };
+        std::string refused;
+        const std::optional<json> result = InOwnNamespace("", scenario, refused);
+        if (!result)
+            GTEST_SKIP() << "no PID namespace of the test's own: " << refused;
+        SCOPED_TRACE(descriptors);
+        ASSERT_EQ((*result)["again"], (*result)["pid"]) << "the process ID was not taken again";
+        const json records = Records((*result)["out"]);
+        ASSERT_EQ(records.size(), 2u) << (*result)["out"];
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i]["pid"], (*result)["pid"]);
+            EXPECT_EQ(records[i]["entries"],
+                      json({kIdleChild.string(), kTag + (i == 0 ? "=first" : "=second")}));
+        }
+        const ProcessResult ended{(*result)["status"], (*result)["out"], (*result)["err"]};
+        EXPECT_TRUE(std::regex_match(
+            FiguresOf(ended),
+            std::regex(R"(watch-line: 3 processes seen, 2 reported, 1 ended before their )"
+                       R"(arguments could be read, 0 could not be read; [1-9]\d* scans skipped )"
+                       R"(for being late)")))
+            << ended.err;
+        EXPECT_EQ(ended.exitCode, 2);
+    }
+}
+
+// With /proc mounted hidepid=, the processes of other users are hidden or cannot be read, and the
+// figures say so.
+TEST(WatchLineFollowOwnProcesses, SaysThatProcessesOfOtherUsersAreHidden) {
+    SKIP_WITHOUT_NAMESPACES();
+    if (std::string_view(SETPRIV).empty())
+        GTEST_SKIP() << "setpriv is needed to follow as another user";
+    const Strings asNobody{SETPRIV, "--reuid=65534", "--regid=65534", "--clear-groups"};
+    for (const auto& [option, figures] :
+         {std::pair{"hidepid=invisible", "1 processes seen, 1 reported, 0 ended before their "
+                                         "arguments could be read, 0 could not be read"},
+          {"hidepid=noaccess", "2 processes seen, 1 reported, 0 ended before their arguments "
+                               "could be read, 1 could not be read (1 hidden by /proc's "
+                               "hidepid=noaccess)"}}) {
+        const auto scenario = [&asNobody] {
+            Strings arguments(asNobody.begin() + 1, asNobody.end());
+            arguments.insert(arguments.end(), {kWatchLine.string(), "--follow", "--interval", "20",
+                                               "--json", "--params", kTag, "--switches", ""});
+            Following run(arguments, asNobody.front());
+            std::optional<IdleChild> root;
+            std::optional<IdleChild> own;
+            {
+                const Stopped stopped(run.Pid());
+                root.emplace(Strings{kTag + "=root"});
+                own.emplace(asNobody, Strings{kTag + "=own"});
+            }
+            json result{{"own", own->Pid()}};
+            run.AwaitOutput(kTag + "=own");
+            result.update(Ended(run));
+            return result;
+        };
+        std::string refused;
+        const std::optional<json> result = InOwnNamespace(option, scenario, refused);
+        if (!result)
+            GTEST_SKIP() << "no PID namespace of the test's own: " << refused;
+        SCOPED_TRACE(option);
+        const json records = Records((*result)["out"]);
+        ASSERT_EQ(records.size(), 1u) << (*result)["out"];
+        EXPECT_EQ(records[0]["pid"], (*result)["own"]);
+        const ProcessResult ended{(*result)["status"], (*result)["out"], (*result)["err"]};
+        const std::string line = FiguresOf(ended);
+        EXPECT_TRUE(line.starts_with("watch-line: " + std::string(figures) + "; ")) << line;
+        EXPECT_TRUE(
+            line.ends_with(" scans skipped for being late; the processes of other users are "
+                           "hidden by /proc's " +
+                           std::string(option)))
+            << ended.err;
+        EXPECT_EQ(ended.exitCode, 2);
+    }
+}
+
 } // namespace
