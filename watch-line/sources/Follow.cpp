@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <span>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -65,20 +64,17 @@ int SignalsAsDescriptor() {
 // What the loop woke for.
 enum class Woken { Source, Timeout, End };
 
-// Waits on the `Sources` besides the signals and the output, at most `TimeoutMs` unless it is -1:
-// which one is readable, the first first. Standard output is watched for nothing but its errors:
-// a pipe whose reader has gone shows one, and a terminal or socket that has closed a hang-up. A
-// source of -1 is none.
-Woken Wait(std::span<const int> Sources, int Signals, int TimeoutMs, std::size_t& Which) {
-    constexpr std::size_t kMost = 2;
-    std::array<pollfd, kMost + 2> waits{};
-    waits[0] = {Signals, POLLIN, 0};
-    waits[1] = {STDOUT_FILENO, 0, 0};
-    for (std::size_t i = 0; i < Sources.size() && i < kMost; ++i)
-        waits[i + 2] = {Sources[i], POLLIN, 0};
-    const std::size_t count = 2 + std::min(Sources.size(), kMost);
+// Waits on the `Sources` besides the signals and the output, at most `TimeoutMs` unless it is -1,
+// and sets `Which` to the readable one, the first first; a source of -1 is none. Standard output
+// is watched for nothing but its errors: a pipe whose reader has gone shows one, and a terminal
+// or socket that has closed a hang-up.
+Woken Wait(const std::array<int, 2>& Sources, int Signals, int TimeoutMs, std::size_t& Which) {
+    std::array<pollfd, 4> waits{{{Signals, POLLIN, 0},
+                                 {STDOUT_FILENO, 0, 0},
+                                 {Sources[0], POLLIN, 0},
+                                 {Sources[1], POLLIN, 0}}};
     for (;;) {
-        const int ready = poll(waits.data(), count, TimeoutMs);
+        const int ready = poll(waits.data(), waits.size(), TimeoutMs);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -90,9 +86,9 @@ Woken Wait(std::span<const int> Sources, int Signals, int TimeoutMs, std::size_t
             return Woken::End;
         if (waits[1].revents & POLLNVAL)
             waits[1].fd = -1;
-        for (std::size_t i = 2; i < count; ++i)
-            if (waits[i].revents != 0) {
-                Which = i - 2;
+        for (std::size_t i = 0; i < Sources.size(); ++i)
+            if (waits[i + 2].revents != 0) {
+                Which = i;
                 return Woken::Source;
             }
     }
@@ -100,7 +96,19 @@ Woken Wait(std::span<const int> Sources, int Signals, int TimeoutMs, std::size_t
 
 bool Wait(int Source, int Signals) {
     std::size_t which = 0;
-    return Wait(std::span(&Source, 1), Signals, -1, which) == Woken::Source;
+    return Wait({Source, -1}, Signals, -1, which) == Woken::Source;
+}
+
+// How often the timer expired since it was last read; 0 when it has not.
+std::uint64_t Expiries(int Timer) {
+    std::uint64_t expired = 0;
+    while (read(Timer, &expired, sizeof expired) < 0) {
+        if (errno == EAGAIN)
+            return 0;
+        if (errno != EINTR)
+            Fail("timer");
+    }
+    return expired;
 }
 
 std::uint64_t ThreadCpuNanoseconds() {
@@ -119,6 +127,13 @@ void SetTimer(int Timer, unsigned IntervalMs) {
 }
 
 } // namespace
+
+void Follower::CountSkipped(int Timer) {
+    // More than one expiry means the scans between them were never made.
+    const std::uint64_t expired = Expiries(Timer);
+    if (expired > 1)
+        *figures_.scansSkipped += expired - 1;
+}
 
 FollowFigures Follower::Figures() const {
     FollowFigures figures = figures_;
@@ -244,44 +259,29 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
         scan.Scan([](pid_t, std::uint64_t, std::string_view Name) { return std::string(Name); },
                   [](pid_t, int) {});
     ProgramOpens opens;
+    const Descriptor timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK), "timer");
+    SetTimer(timer.Get(), IntervalMs);
+    // Said once the timer runs: from then on, nothing is missed without a count.
     fmt::print(stderr, "watch-line: following new processes by scanning them every {} ms{}{}\n",
                IntervalMs,
                opens.Fd() >= 0 ? " and whenever a program file is opened"
                                : " (a program's start cannot wake it: " + opens.Why() + ")",
                Why);
-    const Descriptor timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC), "timer");
-    SetTimer(timer.Get(), IntervalMs);
     ScanPace pace(IntervalMs);
     figures_.scansSkipped = 0;
-    // When a scan woken by a program's start is due, while one is; 0 while none is.
-    std::uint64_t wokenAt = 0;
-    const std::array<int, 2> sources{timer.Get(), opens.Fd()};
     for (;;) {
-        int timeoutMs = -1;
-        if (wokenAt != 0) {
-            const std::uint64_t now = MonotonicNow();
-            timeoutMs =
-                wokenAt <= now ? 0 : static_cast<int>((wokenAt - now + 999'999) / 1'000'000);
-        }
         std::size_t which = 0;
-        const Woken woken = Wait(sources, Signals, timeoutMs, which);
+        const Woken woken =
+            Wait({timer.Get(), opens.Fd()}, Signals, pace.WaitMs(MonotonicNow()), which);
         if (woken == Woken::End)
             break;
         if (woken == Woken::Source && which == 1) {
-            if (!opens.Drain() || wokenAt != 0)
-                continue;
-            wokenAt = pace.WokenScanAt(MonotonicNow());
+            if (opens.Drain())
+                pace.ProgramOpened(MonotonicNow());
             continue;
         }
-        if (woken == Woken::Source) {
-            // More than one expiry means the scans between them were never made.
-            std::uint64_t expired = 0;
-            if (read(timer.Get(), &expired, sizeof expired) < 0 && errno != EINTR)
-                Fail("timer");
-            if (expired > 1)
-                *figures_.scansSkipped += expired - 1;
-        }
-        wokenAt = 0;
+        if (woken == Woken::Source)
+            CountSkipped(timer.Get());
         reading = 0;
         const std::uint64_t before = ThreadCpuNanoseconds();
         scan.Scan(report, missed);
@@ -292,7 +292,10 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
                            "{} ms instead, and wider still if it must\n",
                            pace.IntervalMs());
             figures_.widenedIntervalMs = pace.IntervalMs();
+            CountSkipped(timer.Get());
             SetTimer(timer.Get(), pace.IntervalMs());
         }
     }
+    // The loop may end, or be stopped, with the expiries of scans it never made waiting.
+    CountSkipped(timer.Get());
 }

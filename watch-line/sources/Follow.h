@@ -55,6 +55,8 @@ private:
     // arguments it took, or nothing when it is to be read again at the next scan.
     std::string ReadFound(pid_t Pid, std::uint64_t StartTicks, std::string_view Name,
                           const ReportProcess& Report);
+    // Counts the scans that the expiries waiting on `Timer` say were skipped.
+    void CountSkipped(int Timer);
     // Counts a process found that could not be read, by the error that stopped it.
     void Missed(int Error);
 

@@ -27,13 +27,23 @@ ScanPace::ScanPace(unsigned IntervalMs)
     : intervalMs_(IntervalMs), widestMs_(std::max(IntervalMs, kWidestMs)),
       lastEnd_(MonotonicNow()) {}
 
-std::uint64_t ScanPace::WokenScanAt(std::uint64_t Now) const {
+void ScanPace::ProgramOpened(std::uint64_t Now) {
+    if (wokenAt_ != 0)
+        return;
     const std::uint64_t apart =
         std::max(intervalMs_ * kMillisecond / kWokenShare, lastOverhead_ * kOverheadShare);
-    return std::max(lastEnd_ + apart, Now + kSettle);
+    wokenAt_ = std::max(lastEnd_ + apart, Now + kSettle);
+}
+
+int ScanPace::WaitMs(std::uint64_t Now) const {
+    if (wokenAt_ == 0)
+        return -1;
+    return wokenAt_ <= Now ? 0
+                           : static_cast<int>((wokenAt_ - Now + kMillisecond - 1) / kMillisecond);
 }
 
 bool ScanPace::Scanned(std::uint64_t End, std::uint64_t Cost, std::uint64_t Reading) {
+    wokenAt_ = 0;
     lastEnd_ = End;
     lastOverhead_ = Cost > Reading ? Cost - Reading : 0;
     if (lastOverhead_ <= intervalMs_ * kMillisecond / 2 || intervalMs_ >= widestMs_)
