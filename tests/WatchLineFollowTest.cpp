@@ -58,11 +58,11 @@ public:
 
     // Waits for a report that holds `Text`, or until `Patience` has passed.
     bool AwaitOutput(const std::string& Text, std::chrono::milliseconds Patience = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (out_.find(Text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            ReadSome(started_.out, out_, 100ms);
-        return out_.find(Text) != std::string::npos;
+        return Await(started_.out, out_, Text, Patience);
     }
+
+    // Waits for `Text` on standard error, or until 20 seconds have passed.
+    bool AwaitError(const std::string& Text) { return Await(started_.err, err_, Text, 20s); }
 
     // Sends `Signal`, unless 0, and collects the rest of the run.
     ProcessResult End(int Signal) {
@@ -83,6 +83,14 @@ public:
 
 private:
     bool Ended() { return waitpid(started_.pid, nullptr, WNOHANG | WNOWAIT) != 0; }
+
+    static bool Await(int Fd, std::string& Into, const std::string& Text,
+                      std::chrono::milliseconds Patience) {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (Into.find(Text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            ReadSome(Fd, Into, 100ms);
+        return Into.find(Text) != std::string::npos;
+    }
 
     static bool ReadSome(int Fd, std::string& Into, std::chrono::milliseconds Patience) {
         pollfd wait{Fd, POLLIN, 0};
@@ -694,6 +702,49 @@ TEST(WatchLineFollowOwnProcesses, SaysThatProcessesOfOtherUsersAreHidden) {
             << ended.err;
         EXPECT_EQ(ended.exitCode, 2);
     }
+}
+
+// Where a scan costs more than half the interval, the interval widens, and standard error says so
+// once, instead of scanning as often as asked on a whole core.
+TEST(WatchLineFollowOwnProcesses, AScanThatCannotKeepUpWidensTheInterval) {
+    SKIP_WITHOUT_NAMESPACES();
+    const auto scenario = [] {
+        // Enough processes that reading each one's stat file takes more than half a millisecond.
+        constexpr int kProcesses = 2000;
+        int hold[2];
+        if (pipe2(hold, O_CLOEXEC) != 0)
+            return json();
+        for (int i = 0; i < kProcesses; ++i)
+            if (fork() == 0) {
+                close(hold[1]);
+                char byte;
+                while (read(hold[0], &byte, 1) < 0 && errno == EINTR) {
+                }
+                _exit(0);
+            }
+        close(hold[0]);
+        Following run({"--follow", "--interval", "1", "-o", "--params", kTag, "--switches", ""});
+        const bool said = run.AwaitError("a scan took more than half the interval");
+        json result = Ended(run);
+        result["said"] = said;
+        close(hold[1]);
+        return result;
+    };
+    std::string refused;
+    const std::optional<json> result = InOwnNamespace("", scenario, refused);
+    if (!result)
+        GTEST_SKIP() << "no PID namespace of the test's own: " << refused;
+    const std::string err = (*result)["err"];
+    EXPECT_TRUE((*result)["said"].get<bool>()) << err;
+    const std::regex widened(
+        R"(watch-line: a scan took more than half the interval: scanning every \d+ ms instead, )"
+        R"(and wider still if it must\n)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(err.begin(), err.end(), widened),
+                            std::sregex_iterator()),
+              1)
+        << err;
+    EXPECT_TRUE(std::regex_search(err, std::regex(R"(; scanning widened to every \d+ ms\n$)")))
+        << err;
 }
 
 } // namespace
