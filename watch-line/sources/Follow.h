@@ -35,8 +35,9 @@ class Follower {
 public:
     explicit Follower(const FollowSettings& Settings) : settings_(Settings) {}
 
-    // Says on standard error in one line how it follows, then reports processes until SIGINT,
-    // SIGTERM or SIGHUP, or until the output's reader has gone. What `Report` throws ends it.
+    // Says on standard error in one line how it follows, and in one more if scans must widen
+    // their interval, then reports processes until SIGINT, SIGTERM or SIGHUP, or until the
+    // output's reader has gone, counting those it missed. What `Report` throws ends it.
     // The signals stay blocked afterwards, so that one that came late cannot kill the program
     // before it has written its figures. Throws std::system_error.
     void Run(const ReportProcess& Report);
