@@ -32,7 +32,7 @@ std::string FiguresLine(const FollowFigures& Figures, std::uint64_t Reported) {
     if (Figures.eventLosses) {
         line += fmt::format("; events lost {} times for a full buffer", *Figures.eventLosses);
         if (*Figures.eventLosses > 0)
-            line += ", how many processes with them the kernel does not tell";
+            line += ", the number of processes in them unknown";
     }
     if (Figures.scansSkipped)
         line += fmt::format("; {} scans skipped for being late", *Figures.scansSkipped);
