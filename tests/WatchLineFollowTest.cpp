@@ -747,4 +747,35 @@ TEST(WatchLineFollowOwnProcesses, AScanThatCannotKeepUpWidensTheInterval) {
         << err;
 }
 
+// Scanning once an hour, a process is still reported at once: the opening of its program and of
+// the dynamic loader wakes a scan. Nothing is missed, and the status is grep's.
+TEST(WatchLineFollowOwnProcesses, AProgramsStartWakesAScan) {
+    SKIP_WITHOUT_NAMESPACES();
+    const auto scenario = [] {
+        Following run(
+            {"--follow", "--interval", "3600000", "--json", "--params", kTag, "--switches", ""});
+        IdleChild child({kTag + "=woken"});
+        json result{{"pid", child.Pid()}, {"reported", run.AwaitOutput(kTag + "=woken")}};
+        result.update(Ended(run));
+        return result;
+    };
+    std::string refused;
+    const std::optional<json> result = InOwnNamespace("", scenario, refused);
+    if (!result)
+        GTEST_SKIP() << "no PID namespace of the test's own: " << refused;
+    EXPECT_TRUE((*result)["reported"].get<bool>()) << (*result)["err"];
+    const json records = Records((*result)["out"]);
+    ASSERT_EQ(records.size(), 1u) << (*result)["out"];
+    EXPECT_EQ(records[0]["pid"], (*result)["pid"]);
+    const ProcessResult ended{(*result)["status"], (*result)["out"], (*result)["err"]};
+    // The child may also have been seen before its exec, with its starter's arguments.
+    EXPECT_TRUE(std::regex_match(
+        FiguresOf(ended),
+        std::regex(R"(watch-line: [12] processes seen, 1 reported, 0 ended before their )"
+                   R"(arguments could be read, 0 could not be read; 0 scans skipped for being )"
+                   R"(late)")))
+        << ended.err;
+    EXPECT_EQ(ended.exitCode, 0);
+}
+
 } // namespace

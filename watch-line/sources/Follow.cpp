@@ -245,10 +245,13 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
     // The processor time spent reading and reporting the processes found, which is spent once
     // for each whatever the way of following: what the scans cost beyond it sets their pace.
     std::uint64_t reading = 0;
+    // A process found in the middle of its exec is read again soon, as after a program's start.
+    bool unsettled = false;
     const auto report = [&](pid_t Pid, std::uint64_t StartTicks, std::string_view Name) {
         const std::uint64_t before = ThreadCpuNanoseconds();
         std::string name = ReadFound(Pid, StartTicks, Name, Report);
         reading += ThreadCpuNanoseconds() - before;
+        unsettled = unsettled || name.empty();
         return name;
     };
     const auto missed = [this](pid_t, int Error) { Missed(Error); };
@@ -283,9 +286,13 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
         if (woken == Woken::Source)
             CountSkipped(timer.Get());
         reading = 0;
+        unsettled = false;
         const std::uint64_t before = ThreadCpuNanoseconds();
         scan.Scan(report, missed);
-        if (pace.Scanned(MonotonicNow(), ThreadCpuNanoseconds() - before, reading)) {
+        const bool widened = pace.Scanned(MonotonicNow(), ThreadCpuNanoseconds() - before, reading);
+        if (unsettled)
+            pace.ProgramOpened(MonotonicNow());
+        if (widened) {
             if (!figures_.widenedIntervalMs)
                 fmt::print(stderr,
                            "watch-line: a scan took more than half the interval: scanning every "

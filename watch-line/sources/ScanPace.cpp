@@ -12,10 +12,12 @@ constexpr std::uint64_t kMillisecond = 1'000'000;
 // many starts make dear, and any way of following pays), doubles it, up to a second or the
 // interval asked where that is longer: beyond that, most processes that end soon are missed anyway.
 constexpr unsigned kWidestMs = 1000;
-// A woken scan comes no sooner than a tenth of the interval after the last one ended, nor sooner
-// than eight times what that one cost beyond reading the processes it found: woken scans take at
-// most about a ninth of a core for themselves, however many programs start.
-constexpr std::uint64_t kWokenShare = 10;
+// A woken scan comes no sooner than 10 ms after the last one ended, nor sooner than eight times
+// what that one cost beyond reading the processes it found: woken scans take at most about a ninth
+// of a core for themselves, however many programs start, and a process that lives 20 ms is
+// still found while it runs. The interval asked does not slow them: it is the pace of scans while
+// nothing starts.
+constexpr std::uint64_t kWokenApart = 10 * kMillisecond;
 constexpr std::uint64_t kOverheadShare = 8;
 // A program's file is opened before its exec is done: read at once, the process would show no
 // arguments yet. An exec takes well under this.
@@ -30,8 +32,7 @@ ScanPace::ScanPace(unsigned IntervalMs)
 void ScanPace::ProgramOpened(std::uint64_t Now) {
     if (wokenAt_ != 0)
         return;
-    const std::uint64_t apart =
-        std::max(intervalMs_ * kMillisecond / kWokenShare, lastOverhead_ * kOverheadShare);
+    const std::uint64_t apart = std::max(kWokenApart, lastOverhead_ * kOverheadShare);
     wokenAt_ = std::max(lastEnd_ + apart, Now + kSettle);
 }
 
