@@ -54,7 +54,7 @@ struct Process {
 // Why a process could not be read.
 enum class ProcessProblem {
     None,
-    // It ended, or has no arguments because it is ending or has not yet started its program.
+    // It ended: its files are gone, or it has not yet been waited for.
     Gone,
     // It has no arguments for the moment, while it starts another program, or is ending.
     Changing,
