@@ -140,6 +140,13 @@ int ExpectedStatus(const ProcessResult& Ended, bool Reported) {
     return missed ? 2 : Reported ? 0 : 1;
 }
 
+// The lines of standard error but the one that says scanning widened its interval, which a busy
+// machine may make it do at any interval.
+std::ptrdiff_t LinesBesidesWidening(const std::string& Err) {
+    return std::count(Err.begin(), Err.end(), '\n') -
+           (Err.find("watch-line: a scan took more than half the interval") != std::string::npos);
+}
+
 // A process's state and its start time in clock ticks since boot, from its stat file.
 struct StatOf {
     char state = 0;
@@ -397,7 +404,7 @@ TEST_P(WatchLineFollow, SignalsEndItWithGrepsExitStatus) {
             const ProcessResult ended = run.End(signal);
             EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, matching)) << strsignal(signal);
             // one line on how it followed, one with the figures, and nothing else
-            EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 2) << ended.err;
+            EXPECT_EQ(LinesBesidesWidening(ended.err), 2) << ended.err;
             EXPECT_NE(ended.err.find(matching ? ", 1 reported, " : ", 0 reported, "),
                       std::string::npos)
                 << ended.err;
@@ -414,7 +421,7 @@ TEST_P(WatchLineFollow, AReaderThatLeavesEndsItQuietly) {
     ProcessResult ended = run.End(0);
     EXPECT_LT(std::chrono::steady_clock::now() - leftAt, 10s);
     EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, false)) << ended.err;
-    EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 2) << ended.err;
+    EXPECT_EQ(LinesBesidesWidening(ended.err), 2) << ended.err;
     EXPECT_EQ(ended.err.find("error"), std::string::npos) << ended.err;
 }
 
