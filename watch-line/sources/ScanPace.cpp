@@ -12,13 +12,14 @@ constexpr std::uint64_t kMillisecond = 1'000'000;
 // many starts make dear, and any way of following pays), doubles it, up to a second or the
 // interval asked where that is longer: beyond that, most processes that end soon are missed anyway.
 constexpr unsigned kWidestMs = 1000;
-// A woken scan comes no sooner than 10 ms after the last one ended, nor sooner than eight times
-// what that one cost beyond reading the processes it found: woken scans take at most about a ninth
+// A woken scan comes no sooner than 10 ms after the last one ended, nor sooner than four times
+// what that one cost beyond reading the processes it found: woken scans take at most about a fifth
 // of a core for themselves, however many programs start, and a process that lives 20 ms is
-// still found while it runs. The interval asked does not slow them: it is the pace of scans while
+// still found while it runs (eight times halved what a loaded machine caught,
+// bench/watch-line/follow.py). The interval asked does not slow them: it is the pace of scans while
 // nothing starts.
 constexpr std::uint64_t kWokenApart = 10 * kMillisecond;
-constexpr std::uint64_t kOverheadShare = 8;
+constexpr std::uint64_t kOverheadShare = 4;
 // A program's file is opened before its exec is done: read at once, the process would show no
 // arguments yet. An exec takes well under this.
 constexpr std::uint64_t kSettle = kMillisecond;
