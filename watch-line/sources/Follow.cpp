@@ -126,6 +126,10 @@ void SetTimer(int Timer, unsigned IntervalMs) {
         Fail("timer");
 }
 
+// Processes younger than this, in seconds, are looked at by every scan: a wrapper such as
+// `sh -c 'exec prog'` starts its program soon after its own start.
+constexpr std::uint64_t kYoungSeconds = 2;
+
 } // namespace
 
 void Follower::CountSkipped(int Timer) {
@@ -288,7 +292,13 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
         reading = 0;
         unsettled = false;
         const std::uint64_t before = ThreadCpuNanoseconds();
-        scan.Scan(report, missed);
+        // A scan woken by a program's start looks again only at young processes; those that
+        // have run a while are looked at by the scans of the interval.
+        static const std::uint64_t young =
+            kYoungSeconds * static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+        const std::uint64_t now = BootTicksNow();
+        const std::uint64_t settled = woken == Woken::Timeout && now > young ? now - young : 0;
+        scan.Scan(report, missed, settled);
         const bool widened = pace.Scanned(MonotonicNow(), ThreadCpuNanoseconds() - before, reading);
         if (unsettled)
             pace.ProgramOpened(MonotonicNow());

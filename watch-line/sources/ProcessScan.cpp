@@ -76,7 +76,7 @@ int ProcessScan::ReadStat(const char* Pid, int& Fd) {
     return read(Fd);
 }
 
-void ProcessScan::Scan(const OnNew& New, const OnMissed& Missed) {
+void ProcessScan::Scan(const OnNew& New, const OnMissed& Missed, std::uint64_t SettledBefore) {
     ++scans_;
     rewinddir(proc_);
     while (const dirent* entry = readdir(proc_)) {
@@ -91,7 +91,8 @@ void ProcessScan::Scan(const OnNew& New, const OnMissed& Missed) {
         // Most processes of an idle machine are kernel threads; reading them at every scan cost
         // a third of the scans' time (bench/watch-line/follow.py).
         const bool sameFolder = !added && process.folder == entry->d_ino && entry->d_ino > 1;
-        if (sameFolder && process.kernelThread)
+        if (sameFolder &&
+            (process.kernelThread || (process.startTicks < SettledBefore && !process.name.empty())))
             continue;
         process.folder = entry->d_ino;
         ProcessStat stat;

@@ -32,8 +32,11 @@ public:
     ~ProcessScan();
 
     // Hands on each process that was not running at the last scan, or ran another program: at
-    // the first scan, every one. This process and kernel threads are left out.
-    void Scan(const OnNew& New, const OnMissed& Missed);
+    // the first scan, every one. This process and kernel threads are left out. A process seen
+    // before that started before `SettledBefore`, in clock ticks since boot, is taken to run the
+    // program it ran, without a look: most new programs are started by new processes, or by young
+    // ones such as a shell that runs its last command in its own place.
+    void Scan(const OnNew& New, const OnMissed& Missed, std::uint64_t SettledBefore = 0);
 
 private:
     // A process seen: its identity, as a reused ID starts at another time and a new program
