@@ -69,7 +69,7 @@ private:
 };
 
 void SetBytes(benchmark::State& State) {
-    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * State.range(0));
+    State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 
 double PerLine(const benchmark::State& State, std::size_t Total) {
@@ -158,7 +158,7 @@ void BM_ManyWatchedNames(benchmark::State& State) {
     }
     Turns turns(kSampleMix, 1 << 20);
     Evaluate(State, turns, params, switches);
-    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) << 20);
+    State.SetBytesProcessed(State.iterations() << 20);
 }
 
 // One line of 32 million one-letter words, then a short line: the memory the component holds

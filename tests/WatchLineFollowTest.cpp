@@ -428,7 +428,7 @@ TEST_P(WatchLineFollow, AReaderThatLeavesEndsItQuietly) {
 TEST_P(WatchLineFollow, NeverReportsItself) {
     // Its own command line holds the watched switch, as the other process's does.
     const Strings arguments =
-        Follow({"--all-processes", "--json", "--params", "", "--switches=-follow"});
+        Follow({"--all-processes", "--json", "--params", "", "--switches=--follow"});
     SKIP_WHERE_REFUSED();
     IdleChild running({"--follow"});
     Following run(arguments);
@@ -487,6 +487,19 @@ TEST_P(WatchLineFollow, CountsAProgramThatEndedBeforeItCouldBeRead) {
         EXPECT_GE(Counted(figures, "scans skipped for being late").value_or(0), 1u) << figures;
     }
     EXPECT_EQ(ended.exitCode, 2) << figures;
+}
+
+TEST_P(WatchLineFollow, AllLinesReportsProcessesThatMatchedNothingToo) {
+    const Strings arguments = Follow({"--json", "--all-lines", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    IdleChild child({"nothing" + kTag});
+    ASSERT_TRUE(run.AwaitOutput("\"pid\":" + std::to_string(child.Pid()) + ","));
+    const ProcessResult ended = run.End(SIGTERM);
+    // it reported what it printed, though nothing matched
+    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, false)) << ended.err;
+    EXPECT_EQ(RecordOf(Records(ended.out), child.Pid())["paramWatch"], Rows({{kTag, nullptr, ""}}));
+    EXPECT_EQ(ended.err.find(" 0 reported"), std::string::npos) << ended.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Events, Way::Scanning),

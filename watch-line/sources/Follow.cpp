@@ -146,17 +146,18 @@ FollowFigures Follower::Figures() const {
     return figures;
 }
 
-void Follower::Found(const ProcessRead& Read, std::optional<WallTime> Started,
+bool Follower::Found(const ProcessRead& Read, std::optional<WallTime> Started,
                      const ReportProcess& Report) {
     if (Read.process.pid == self_ || Read.problem == ProcessProblem::KernelThread)
-        return;
+        return true;
     if (Read.problem == ProcessProblem::None) {
         ++figures_.seen;
-        Report(Read, Started);
-    } else {
-        // A program whose process went on to another before it was read is missed as well.
-        Missed(Read.problem == ProcessProblem::Unreadable ? Read.error : ESRCH);
+        enough_ = !Report(Read, Started);
+        return !enough_;
     }
+    // A program whose process went on to another before it was read is missed as well.
+    Missed(Read.problem == ProcessProblem::Unreadable ? Read.error : ESRCH);
+    return true;
 }
 
 void Follower::Missed(int Error) {
@@ -197,7 +198,8 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
     if (settings_.runningFirst) {
         for (const pid_t pid : AllProcesses()) {
             readAt[pid] = MonotonicNow();
-            Found(ReadProcess(pid), std::nullopt, Report);
+            if (!Found(ReadProcess(pid), std::nullopt, Report))
+                return;
         }
         runningReadBy = MonotonicNow();
     }
@@ -219,7 +221,8 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
         burst.clear();
         events_->ReadWaiting(exec, kBurst);
         for (const auto& [read, started] : burst)
-            Found(read, started, Report);
+            if (!Found(read, started, Report))
+                return;
     } while (Wait(events_->Fd(), Signals));
 }
 
@@ -227,6 +230,9 @@ std::string Follower::ReadFound(pid_t Pid, std::uint64_t StartTicks, std::string
                                 const ReportProcess& Report) {
     constexpr int kReads = 3;
     std::string before(Name);
+    // A scan is not cut short: once `Report` has said no more, the rest of it is left unread.
+    if (enough_)
+        return before;
     ProcessRead read = ReadProcess(Pid);
     const auto unsettled = [&] {
         return read.problem == ProcessProblem::Changing ||
@@ -265,6 +271,8 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
     else
         scan.Scan([](pid_t, std::uint64_t, std::string_view Name) { return std::string(Name); },
                   [](pid_t, int) {});
+    if (enough_)
+        return;
     ProgramOpens opens;
     const Descriptor timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK), "timer");
     SetTimer(timer.Get(), IntervalMs);
@@ -299,6 +307,8 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
         const std::uint64_t now = BootTicksNow();
         const std::uint64_t settled = woken == Woken::Timeout && now > young ? now - young : 0;
         scan.Scan(report, missed, settled);
+        if (enough_)
+            return;
         const bool widened = pace.Scanned(MonotonicNow(), ThreadCpuNanoseconds() - before, reading);
         if (unsettled)
             pace.ProgramOpened(MonotonicNow());

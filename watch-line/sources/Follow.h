@@ -29,15 +29,16 @@ struct FollowSettings {
 // Called for each process to report with what its files showed, read as soon as it was found: with
 // the moment it started its program where the kernel told it, without for a process that was found
 // running, which started at its start time. A process that could not be read is counted instead.
-using ReportProcess = std::function<void(const ProcessRead& Read, std::optional<WallTime> Started)>;
+// Returns whether to go on following.
+using ReportProcess = std::function<bool(const ProcessRead& Read, std::optional<WallTime> Started)>;
 
 class Follower {
 public:
     explicit Follower(const FollowSettings& Settings) : settings_(Settings) {}
 
     // Says on standard error in one line how it follows, and in one more if scans must widen
-    // their interval, then reports processes until SIGINT, SIGTERM or SIGHUP, or until the
-    // output's reader has gone, counting those it missed. What `Report` throws ends it.
+    // their interval, then reports processes until SIGINT, SIGTERM or SIGHUP, until the output's
+    // reader has gone, or until `Report` says no more, counting those it missed.
     // The signals stay blocked afterwards, so that one that came late cannot kill the program
     // before it has written its figures. Throws std::system_error.
     void Run(const ReportProcess& Report);
@@ -49,8 +50,9 @@ private:
     void FollowEvents(int Signals, const ReportProcess& Report);
     void FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
                      const ReportProcess& Report);
-    // Counts a process found, and hands it on to `Report` when it could be read.
-    void Found(const ProcessRead& Read, std::optional<WallTime> Started,
+    // Counts a process found, and hands it on to `Report` when it could be read; false once
+    // `Report` has said no more.
+    bool Found(const ProcessRead& Read, std::optional<WallTime> Started,
                const ReportProcess& Report);
     // Reads a process a scan found, and counts or reports it: the name of the program whose
     // arguments it took, or nothing when it is to be read again at the next scan.
@@ -65,4 +67,6 @@ private:
     std::optional<ProcessEvents> events_;
     FollowFigures figures_;
     pid_t self_ = getpid();
+    // `Report` has said no more.
+    bool enough_ = false;
 };

@@ -17,8 +17,8 @@
 ProcessScan::ProcessScan() : proc_(opendir("/proc")), self_(getpid()) {
     if (proc_ == nullptr)
         throw std::system_error(errno, std::generic_category(), "/proc");
-    // A stat file kept open is read again in half the time of opening it anew, most of it the
-    // kernel's lookup of the path (bench/watch-line/follow.py): one descriptor per process.
+    // A stat file kept open is read again without opening it anew, most of which is the kernel's
+    // lookup of the path (bench/watch-line/follow.py): one descriptor per process.
     // Beyond the limit, a few descriptors stay free for reading each new process's files.
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
@@ -28,8 +28,7 @@ ProcessScan::ProcessScan() : proc_(opendir("/proc")), self_(getpid()) {
             getrlimit(RLIMIT_NOFILE, &files);
         }
         if (files.rlim_cur != RLIM_INFINITY)
-            keepable_ =
-                files.rlim_cur > kSpare ? static_cast<std::size_t>(files.rlim_cur) - kSpare : 0;
+            keepable_ = files.rlim_cur > kSpare ? files.rlim_cur - kSpare : 0;
     }
 }
 
@@ -88,8 +87,8 @@ void ProcessScan::Scan(const OnNew& New, const OnMissed& Missed, std::uint64_t S
         auto [at, added] = seen_.try_emplace(pid);
         Seen& process = at->second;
         process.scan = scans_;
-        // Most processes of an idle machine are kernel threads; reading them at every scan cost
-        // a third of the scans' time (bench/watch-line/follow.py).
+        // Most processes of an idle machine are kernel threads; reading them at every scan would
+        // be much of the scans' work (bench/watch-line/follow.py).
         const bool sameFolder = !added && process.folder == entry->d_ino && entry->d_ino > 1;
         if (sameFolder &&
             (process.kernelThread || (process.startTicks < SettledBefore && !process.name.empty())))
@@ -99,10 +98,10 @@ void ProcessScan::Scan(const OnNew& New, const OnMissed& Missed, std::uint64_t S
         if (ReadStat(entry->d_name, process.stat) != 0) {
             // Ended, or its ID was taken again since its file was opened: look once more.
             Forget(process);
-            if (const int error = ReadStat(entry->d_name, process.stat); error != 0) {
+            if (const int failure = ReadStat(entry->d_name, process.stat); failure != 0) {
                 // Told once for a process: one unreadable at the last scan was told then.
                 if (added || !sameFolder)
-                    Missed(pid, error);
+                    Missed(pid, failure);
                 continue;
             }
             added = true;

@@ -199,7 +199,7 @@ ProcessRead ReadProcess(pid_t Pid) {
         return failed(ProcessProblem::Changing,
                       "no arguments: it is starting another program, or ending", ESRCH);
     }
-    process.arguments = watcher::SplitCommandLine(text);
+    process.arguments = watcher::SplitNulSeparated(text);
 
     std::string executable;
     if (ReadExecutable(Pid, executable)) {

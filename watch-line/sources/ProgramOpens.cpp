@@ -24,7 +24,7 @@ std::string LoaderFolder() {
     struct Found {
         ElfW(Addr) base;
         std::string path;
-    } found{static_cast<ElfW(Addr)>(getauxval(AT_BASE)), {}};
+    } found{getauxval(AT_BASE), {}};
     if (found.base == 0)
         return {};
     dl_iterate_phdr(

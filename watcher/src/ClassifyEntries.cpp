@@ -24,8 +24,8 @@ bool IsSwitch(std::string_view Item) {
 
 // How many bytes may be read from the start of `Entry`'s text: its whole buffer, the NUL included.
 // An entry is copied into its list as a piece of fixed size where that many can be read, as
-// splitting copies words (ReusedList.h), which made classifying Unix-style lines about a tenth
-// quicker than copying it as a whole string (`BM_SplitAndClassify/unix`).
+// splitting copies words (ReusedList.h), which spares a call to memcpy for each of the short items
+// of Unix-style lines (`BM_SplitAndClassify/unix`).
 std::size_t Readable(const std::string& Entry) {
     return Entry.capacity() + 1;
 }

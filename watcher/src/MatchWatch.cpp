@@ -98,10 +98,11 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& 
         const std::size_t end = std::min(count, begin + kBatch);
         for (std::size_t i = begin; i < end; ++i) {
             picked[pickedCount] = static_cast<std::uint32_t>(i - begin);
-            pickedCount += Watch.MayMatch(Found[i]) ? 1 : 0;
+            pickedCount += Watch.MayMatch(Found[i]) ? 1u : 0u;
         }
         for (std::size_t k = 0; k < pickedCount; ++k) {
-            const ItemHead item(Found[begin + picked[k]], Watch, Scratch.head);
+            Scratch.item = begin + picked[k];
+            const ItemHead item(Found[Scratch.item], Watch, Scratch.head);
             for (const std::uint32_t n : FindCandidates(item, Watch, Scratch.candidates))
                 if (const std::optional<Outcome> outcome =
                         MatchEntry(item, names[n], Watch.Locale()))

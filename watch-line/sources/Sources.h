@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The sources of command lines: the arguments, files and standard input, running processes, and
+// processes as they start. Each hands its command lines to a LineSink and returns whether to go
+// on, which is false once the sink has said no more.
+
+#include "sources/Follow.h"
+#include "sources/Processes.h"
+#include "sources/Sink.h"
+#include "sources/Times.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include <unistd.h>
+
+bool ReadArguments(const std::vector<std::string>& Lines, LineSink& Sink);
+
+// Reads the file `Name` line by line; "-" is standard input.
+bool ReadFile(const std::string& Name, LineSink& Sink);
+
+// Hands on processes as they are read: a process named by its ID always, even this program
+// itself, or else a complaint why it could not be read; any other never this program, a kernel
+// thread nor one that could not be read, which the follower counts.
+class ProcessSource {
+public:
+    explicit ProcessSource(LineSink& Sink) : sink_(Sink) {}
+
+    bool Named(const std::vector<pid_t>& Pids);
+    // Every process now running, in the order of their IDs.
+    bool All();
+    // Processes as they start, until a signal, the end of the output or the sink says no more.
+    bool Follow(const FollowSettings& Settings);
+
+    // After following, what it saw and missed, in one line on standard error: nothing is missed
+    // without a word. `Reported` is how many processes the sink reported.
+    void WriteFigures(std::uint64_t Reported) const;
+    // Whether following knows that it missed processes.
+    bool Missed() const;
+
+private:
+    bool Hand(const ProcessRead& Read, bool Named, std::optional<WallTime> Started);
+
+    LineSink& sink_;
+    const pid_t self_ = getpid();
+    std::optional<Follower> follower_;
+};
