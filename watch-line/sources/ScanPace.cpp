@@ -15,7 +15,7 @@ constexpr unsigned kWidestMs = 1000;
 // A woken scan comes no sooner than 10 ms after the last one ended, nor sooner than four times
 // what that one cost beyond reading the processes it found: woken scans take at most about a fifth
 // of a core for themselves, however many programs start, and a process that lives 20 ms is
-// still found while it runs (eight times caught half as many on a loaded machine,
+// still found while it runs (eight times caught far fewer on a loaded machine,
 // bench/watch-line/follow.py). The interval asked does not slow them: it is the pace of scans while
 // nothing starts.
 constexpr std::uint64_t kWokenApart = 10 * kMillisecond;
