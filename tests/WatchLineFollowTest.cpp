@@ -451,7 +451,7 @@ TEST_P(WatchLineFollow, ReportsTheRealUserOfAProcessThatActsAsAnother) {
     Following run(arguments);
     // Real user nobody, effective user root, as a set-user-ID program runs.
     constexpr uid_t kReal = 65534;
-    IdleChild child({SETPRIV, "--ruid=" + std::to_string(kReal)}, {kTag + "=1"});
+    IdleChild child(StartedBy{{SETPRIV, "--ruid=" + std::to_string(kReal)}}, {kTag + "=1"});
     std::ifstream status("/proc/" + std::to_string(child.Pid()) + "/status");
     const std::string text((std::istreambuf_iterator<char>(status)),
                            std::istreambuf_iterator<char>());
@@ -500,6 +500,22 @@ TEST_P(WatchLineFollow, AllLinesReportsProcessesThatMatchedNothingToo) {
     EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, false)) << ended.err;
     EXPECT_EQ(RecordOf(Records(ended.out), child.Pid())["paramWatch"], Rows({{kTag, nullptr, ""}}));
     EXPECT_EQ(ended.err.find(" 0 reported"), std::string::npos) << ended.err;
+}
+
+TEST_P(WatchLineFollow, HidesTheSecretsOfWhatItReportsAsTheExampleUnitRunsIt) {
+    const Strings arguments = Follow({"--json", "--secrets"});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    const std::string secret = kSecretBytes + kTag;
+    IdleChild child({"--password", secret, "-Token:" + secret, "api-key=" + secret});
+    ASSERT_TRUE(run.AwaitOutput("\"pid\":" + std::to_string(child.Pid()) + ","));
+    const ProcessResult ended = run.End(SIGTERM);
+    // other processes of the machine may hold what looks like a secret to no watched name
+    const std::string record = RecordOf(Records(ended.out), child.Pid()).dump();
+    EXPECT_EQ(ShownBytesOfSecrets(record), "") << record;
+    EXPECT_EQ(record.find(kTag), std::string::npos) << record;
+    EXPECT_NE(record.find("***"), std::string::npos) << record;
+    EXPECT_EQ(ShownBytesOfSecrets(ended.err), "") << ended.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Events, Way::Scanning),
@@ -697,7 +713,7 @@ TEST(WatchLineFollowOwnProcesses, SaysThatProcessesOfOtherUsersAreHidden) {
             {
                 const Stopped stopped(run.Pid());
                 root.emplace(Strings{kTag + "=root"});
-                own.emplace(asNobody, Strings{kTag + "=own"});
+                own.emplace(StartedBy{asNobody}, Strings{kTag + "=own"});
             }
             json result{{"own", own->Pid()}};
             run.AwaitOutput(kTag + "=own");
