@@ -413,7 +413,7 @@ Declared::Declared(CLI::App& App, Options& Options) {
     params_ = AddList(App, "--params", Options.paramWatch, Marks::Kept,
                       "parameter names to watch for (repeatable)");
     switches_ = AddList(App, "--switches", Options.switchWatch, Marks::Dropped,
-                        "switch names to watch for, - or / before one dropped (repeatable)");
+                        "switch names to watch for, one leading - or / dropped (repeatable)");
     options_ = AddList(App, "--options", Options.optionWatch, Marks::Kept,
                        "GNU option names to watch for, as getopt_long reads them (repeatable)");
     AddList(App, "--redact", Options.redact, Marks::Dropped,

@@ -49,7 +49,10 @@ int Run(const Options& Options) {
         ReadSources(Options, reporter, processes);
     reporter.Finish();
     processes.WriteFigures(reporter.Reported());
-    return reporter.Status();
+    // Processes that following knows it missed are trouble, as grep counts a file it could not
+    // read; -q that matched still ends with 0.
+    const int status = reporter.Status();
+    return processes.Missed() && !(Options.quiet && status == 0) ? 2 : status;
 }
 
 // Help and version go to standard output like any result, so that a write error counts.

@@ -21,6 +21,8 @@ struct ProcessStat {
     // program the process runs.
     std::string_view name;
     pid_t parent = 0;
+    // Its state: 'R' running, 'S' sleeping, 'Z' ended and not yet waited for, and so on.
+    char state = 0;
     // The kernel's flags of the process (PF_KTHREAD and the like).
     unsigned flags = 0;
     // When it started, in clock ticks since boot; with the ID, the process's identity.
@@ -60,8 +62,10 @@ struct Process {
 // Why a process could not be read.
 enum class ProcessProblem {
     None,
-    // It ended, or has no arguments because it is ending or has not yet started its program.
+    // It ended: its files are gone, or it has not yet been waited for.
     Gone,
+    // It has no arguments for the moment, while it starts another program, or is ending.
+    Changing,
     // A kernel thread, which has no arguments.
     KernelThread,
     // Its arguments are longer than the bound; what was read of them is not kept.
@@ -73,11 +77,16 @@ enum class ProcessProblem {
 struct ProcessRead {
     Process process;
     ProcessProblem problem = ProcessProblem::None;
-    // What went wrong, in a few words, when something did.
+    // What went wrong, in a few words, when something did, and its error number.
     std::string why;
+    int error = 0;
     // The program's name as the kernel keeps it, read after the arguments; empty when unknown.
     std::string programName;
 };
+
+// The option of /proc's mount that hides the processes of other users from this one, such as
+// "hidepid=invisible", when it does: when the first process cannot be read.
+std::optional<std::string> ProcessesHidden();
 
 // Reads the process's arguments first, then the rest, so that a process that ends soon after it
 // started is caught with its arguments as often as may be. Arguments of more than

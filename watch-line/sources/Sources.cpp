@@ -89,32 +89,18 @@ bool ProcessSource::Hand(const ProcessRead& Read, bool Named, std::optional<Wall
     const pid_t pid = Read.process.pid;
     if (!Named && (pid == self_ || Read.problem == ProcessProblem::KernelThread))
         return true;
-    ++figures_.seen;
     if (Read.problem == ProcessProblem::None)
         return sink_.Process(Read.process, Started);
-    if (Read.problem == ProcessProblem::TooLong) {
-        ++figures_.tooLong;
+    if (Named || Read.problem == ProcessProblem::TooLong)
         sink_.Trouble(fmt::format("pid {}", pid), Read.why);
-        return true;
-    }
-    if (Named)
-        sink_.Trouble(fmt::format("pid {}", pid), Read.why);
-    else if (Read.problem == ProcessProblem::Gone)
-        ++figures_.gone;
-    else
-        ++figures_.unreadable;
     return true;
 }
 
 void ProcessSource::WriteFigures(std::uint64_t Reported) const {
-    if (!follower_)
-        return;
-    std::string line = fmt::format("{} processes seen, {} reported, {} ended before "
-                                   "their arguments could be read, {} could not be read",
-                                   figures_.seen, Reported, figures_.gone, figures_.unreadable);
-    if (figures_.tooLong > 0)
-        line += fmt::format(", {} skipped as too long", figures_.tooLong);
-    if (const std::optional<std::uint64_t> overruns = follower_->Overruns())
-        line += fmt::format("; events lost {} times for a full buffer", *overruns);
-    Say(MessageKind::Figures, line);
+    if (follower_)
+        Say(MessageKind::Figures, FiguresLine(follower_->Figures(), Reported));
+}
+
+bool ProcessSource::Missed() const {
+    return follower_ && follower_->Figures().Missed();
 }
