@@ -82,7 +82,13 @@ public:
     }
 
 private:
-    bool Ended() { return waitpid(started_.pid, nullptr, WNOHANG | WNOWAIT) != 0; }
+    // Whether it has ended, leaving it to be waited for: waitpid() takes no WNOWAIT, waitid() does.
+    bool Ended() {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(started_.pid), &info, WEXITED | WNOHANG | WNOWAIT) !=
+                   0 ||
+               info.si_pid != 0;
+    }
 
     static bool Await(int Fd, std::string& Into, const std::string& Text,
                       std::chrono::milliseconds Patience) {
@@ -457,12 +463,14 @@ TEST_P(WatchLineFollow, ReportsTheRealUserOfAProcessThatActsAsAnother) {
                            std::istreambuf_iterator<char>());
     ASSERT_NE(text.find("\nUid:\t65534\t0\t"), std::string::npos) << text;
     // setpriv's own command line matches too, before it runs the idle child.
-    ASSERT_TRUE(run.AwaitOutput("\"exe\":\"" + kIdleChild.string() + "\""));
+    const bool reported = run.AwaitOutput("\"exe\":\"" + kIdleChild.string() + "\"");
+    const ProcessResult ended = run.End(SIGTERM);
+    ASSERT_TRUE(reported) << ended.out << ended.err;
     json record;
-    for (const json& each : Records(run.End(SIGTERM).out))
+    for (const json& each : Records(ended.out))
         if (each["pid"] == child.Pid() && each["exe"] == kIdleChild.string())
             record = each;
-    ASSERT_FALSE(record.is_null());
+    ASSERT_FALSE(record.is_null()) << ended.out;
     EXPECT_EQ(record["uid"], kReal);
     EXPECT_EQ(record["user"], std::string(getpwuid(kReal)->pw_name));
 }
