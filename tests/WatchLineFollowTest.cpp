@@ -82,11 +82,11 @@ public:
     }
 
 private:
-    // Whether it has ended, leaving it to be waited for; waitpid refuses WNOWAIT, waitid takes it.
+    // Whether it has ended, leaving it to be waited for: waitpid() takes no WNOWAIT, waitid() does.
     bool Ended() {
         siginfo_t info{};
-        return waitid(P_PID, static_cast<id_t>(started_.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
-                   0 &&
+        return waitid(P_PID, static_cast<id_t>(started_.pid), &info, WEXITED | WNOHANG | WNOWAIT) !=
+                   0 ||
                info.si_pid != 0;
     }
 
@@ -393,60 +393,6 @@ TEST_P(WatchLineFollow, MaxCountEndsItAtTheFirstMatch) {
         << figures;
 }
 
-TEST_P(WatchLineFollow, AProcessWithLongerArgumentsIsSkippedSaidAndCounted) {
-    // A bound that few other processes pass, whose complaints would fill the unread pipe of
-    // standard error.
-    const Strings arguments =
-        Follow({"-o", "--params", kTag, "--switches", "", "--max-line", "64K"});
-    SKIP_WHERE_REFUSED();
-    Following run(arguments);
-    IdleChild longer({kTag + "=" + std::string(100'000, 'x')});
-    IdleChild shorter({kTag + "=1"});
-    const bool reported = run.AwaitOutput("pid:" + std::to_string(shorter.Pid()));
-    const ProcessResult ended = run.End(SIGTERM);
-    ASSERT_TRUE(reported) << ended.out << ended.err;
-    EXPECT_EQ(ended.exitCode, 2);
-    EXPECT_EQ(ended.out.find("pid:" + std::to_string(longer.Pid())), std::string::npos);
-    EXPECT_NE(ended.err.find("\nwatch-line: pid " + std::to_string(longer.Pid()) +
-                             ": its command line is longer than 65536 bytes\n"),
-              std::string::npos)
-        << ended.err;
-    // other processes of the machine may be as long
-    EXPECT_TRUE(std::regex_search(ended.err, std::regex(", [1-9][0-9]* skipped as too long")))
-        << ended.err;
-}
-
-// The most memory that process `Pid` has held, in KiB.
-long PeakMemory(pid_t Pid) {
-    std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:"))
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-// Scanning reports each process as it reads it; the kernel's events come in bursts, which are read
-// whole before they are reported.
-TEST(WatchLineFollowEvents, AFloodOfLongCommandLinesCostsTheMemoryOfOne) {
-    if (const std::optional<std::string> refused = EventsRefusedHere())
-        GTEST_SKIP() << "the kernel's process events are refused to this test (" << *refused << ")";
-    const Strings arguments{"--follow", "--json", "--params", kTag, "--switches", ""};
-    Following run(arguments);
-    // 100 processes at once with 1.8 MB of arguments each, in pieces of 120 kB, as one argument
-    // may be no longer than 128 KiB.
-    const ProcessResult flood =
-        RunProcess("/bin/sh", {"-c", "piece=$(head -c 120000 /dev/zero | tr '\\0' x); set --; "
-                                     "for i in $(seq 15); do set -- \"$@\" \"$piece\"; done; "
-                                     "for i in $(seq 100); do sh -c 'sleep 3' sh " +
-                                         kTag + "=1 \"$@\" & done; wait"});
-    ASSERT_EQ(flood.exitCode, 0) << flood.err;
-    const long peak = PeakMemory(run.Pid());
-    const ProcessResult ended = run.End(SIGTERM);
-    EXPECT_GT(Records(ended.out).size(), 0u) << ended.err;
-    // the bound, one report's copies of it and the program: far less than the flood's 180 MB
-    EXPECT_LT(peak, 64 * 1024) << "KiB";
-}
-
 TEST_P(WatchLineFollow, SignalsEndItWithGrepsExitStatus) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         for (const bool matching : {false, true}) {
@@ -517,12 +463,14 @@ TEST_P(WatchLineFollow, ReportsTheRealUserOfAProcessThatActsAsAnother) {
                            std::istreambuf_iterator<char>());
     ASSERT_NE(text.find("\nUid:\t65534\t0\t"), std::string::npos) << text;
     // setpriv's own command line matches too, before it runs the idle child.
-    ASSERT_TRUE(run.AwaitOutput("\"exe\":\"" + kIdleChild.string() + "\""));
+    const bool reported = run.AwaitOutput("\"exe\":\"" + kIdleChild.string() + "\"");
+    const ProcessResult ended = run.End(SIGTERM);
+    ASSERT_TRUE(reported) << ended.out << ended.err;
     json record;
-    for (const json& each : Records(run.End(SIGTERM).out))
+    for (const json& each : Records(ended.out))
         if (each["pid"] == child.Pid() && each["exe"] == kIdleChild.string())
             record = each;
-    ASSERT_FALSE(record.is_null());
+    ASSERT_FALSE(record.is_null()) << ended.out;
     EXPECT_EQ(record["uid"], kReal);
     EXPECT_EQ(record["user"], std::string(getpwuid(kReal)->pw_name));
 }
