@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace watcher {
@@ -133,7 +134,9 @@ void PreparedWatch::BuildIndex() {
         std::uint64_t hash;
         std::size_t length;
         std::uint32_t name;
-        auto operator<=>(const Keyed&) const = default;
+        bool operator<(const Keyed& Other) const {
+            return std::tie(hash, length, name) < std::tie(Other.hash, Other.length, Other.name);
+        }
     };
     std::vector<Keyed> byKey;
     byKey.reserve(names_.size());
