@@ -75,7 +75,7 @@ private:
 };
 
 void SetBytes(benchmark::State& State) {
-    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * State.range(0));
+    State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 
 double PerLine(const benchmark::State& State, std::size_t Total) {
@@ -193,7 +193,7 @@ void BM_ManyWatchedNames(benchmark::State& State) {
     const auto [params, switches] = ManyNames(static_cast<std::size_t>(State.range(0)));
     Turns turns(kSampleMix, static_cast<std::size_t>(State.range(1)));
     Evaluate(State, turns, params, switches);
-    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * State.range(1));
+    State.SetBytesProcessed(State.iterations() * State.range(1));
 }
 
 // The same names prepared once for the engine, which checks nothing on each line.
@@ -207,7 +207,7 @@ void BM_PreparedManyNames(benchmark::State& State) {
         benchmark::DoNotOptimize(events);
     }
     State.counters["events"] = PerLine(State, events);
-    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * State.range(1));
+    State.SetBytesProcessed(State.iterations() * State.range(1));
 }
 
 // The check that the component's public lists still hold what was prepared from them, made on

@@ -116,6 +116,20 @@ TEST(WatchLineJson, NamesThatDifferOnlyInCaseShareTheirRowsAsInTheWindow) {
     EXPECT_EQ(records[0]["switchWatch"], Rows({{"x", "False", "2"}}));
 }
 
+TEST(WatchLineJson, EachLineShowsOnlyItsOwnMatches) {
+    // each line's matches are undone for the next, however its rows were found
+    const json records =
+        RunJson({"--all-lines", "--params", "a,A,b", "--switches", "x", "--options", "o"},
+                "p a=1 -x --o=2\np b=3\np\n");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1]["paramWatch"],
+              Rows({{"a", "NO", ""}, {"A", "NO", ""}, {"b", "True", "3"}}));
+    EXPECT_EQ(records[1]["switchWatch"], Rows({{"x", nullptr, ""}}));
+    EXPECT_EQ(records[1]["optionWatch"], Rows({{"o", nullptr, ""}}));
+    EXPECT_EQ(records[2]["paramWatch"],
+              Rows({{"a", nullptr, ""}, {"A", nullptr, ""}, {"b", nullptr, ""}}));
+}
+
 TEST(WatchLineJson, StringsKeepEveryCharacterAndReplaceBytesThatAreNotUtf8) {
     const struct {
         std::string item, parsed;
@@ -286,6 +300,9 @@ TEST(WatchLineExit, UsageErrorsGetOneLineAndAPointerToHelp) {
         std::string message;
     } cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
+        // a line given without -- before it is taken for options, whose values may be secrets
+        {{"mysql", "--password=Hunter2"}, "unknown option '--password'"},
+        {{"mysql", "-pHunter2"}, "unknown option '-p'"},
         {{"-x", "line"}, "unknown option '-x'"},
         {{"--bogus", "--bad"}, "unknown option '--bogus'"},
         // what a terminal would not show as it is comes escaped
@@ -382,6 +399,17 @@ TEST(WatchLineProcesses, ArgumentsAreSeenAsTheProgramSeesItsOwn) {
     ExpectProcessFields(record, before, after);
 }
 
+TEST(WatchLineProcesses, AProcessThatWroteATitleOverItsArgumentsIsReadAsItsTitle) {
+    const std::string title = "backup Mode=full -Src:/home";
+    IdleChild child({title}, kTitledChild);
+    const json records = RunJson({"--pid", std::to_string(child.Pid())});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["line"], title);
+    EXPECT_EQ(records[0]["entries"], json({"backup", "Mode=full", "-Src:/home"}));
+    EXPECT_EQ(records[0]["exe"], kTitledChild.string());
+    EXPECT_EQ(records[0]["paramWatch"][0], Rows({{"Mode", "True", "full"}})[0]);
+}
+
 TEST(WatchLineProcesses, AnotherUsersProcessIsReadWithoutItsExecutable) {
     if (getuid() != 0 || std::string_view(SETPRIV).empty())
         GTEST_SKIP() << "reading a process as another user takes root and setpriv";
@@ -472,8 +500,7 @@ TEST(WatchLineProcesses, KernelThreadsAreSkipped) {
     const ProcessResult named = RunProcess(kWatchLine, {"--pid", std::to_string(thread)});
     EXPECT_EQ(named.exitCode, 2);
     EXPECT_EQ(named.err,
-              "watch-line: pid " + std::to_string(thread) +
-                  ": no arguments (a kernel thread, or a process that is starting or ending)\n");
+              "watch-line: pid " + std::to_string(thread) + ": no arguments: a kernel thread\n");
     EXPECT_EQ(named.out, "");
     const ProcessResult all = RunProcess(kWatchLine, {"--json", "--all-processes"});
     EXPECT_EQ(all.err, "");

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Options.h"
 
+#include "AsciiCase.h"
 #include "EmptyValues.h"
+#include "SecretNames.h"
 #include "WindowWatchLists.h"
+#include "report/Journal.h"
 #include "report/Text.h"
-#include "report/Watch.h"
 #include "sources/LineReader.h"
 
 #include <watcher/Version.h>
@@ -18,7 +20,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,7 +70,8 @@ void AddNamesOfFile(const std::string& Option, const std::string& File, Marks Ma
     if (fd < 0)
         throw CLI::ValidationError(Option,
                                    fmt::format("{}: {}", Quoted(File), std::strerror(errno)));
-    LineReader reader(fd, {});
+    bool tooLong = false;
+    LineReader reader(fd, {}, {kDefaultMaxLineBytes, [&](std::uint64_t) { tooLong = true; }});
     try {
         for (std::string_view line; reader.Next(line);)
             if (!line.empty())
@@ -77,6 +82,9 @@ void AddNamesOfFile(const std::string& Option, const std::string& File, Marks Ma
                                    fmt::format("{}: {}", Quoted(File), std::strerror(error.error)));
     }
     close(fd);
+    if (tooLong)
+        throw CLI::ValidationError(Option, fmt::format("{}: a line longer than {} bytes",
+                                                       Quoted(File), kDefaultMaxLineBytes));
 }
 
 // One value of a list option: `@FILE`, or names set apart by commas, none when it is empty, so
@@ -130,20 +138,64 @@ CLI::Validator WordCheck(std::vector<std::string> Words) {
         "");
 }
 
+// A number of bytes, with K, M or G after it for so many KiB, MiB or GiB, from 1 to half of what
+// memory can count; nothing when `Value` is not one.
+std::optional<std::size_t> BytesIn(std::string_view Value) {
+    std::size_t unit = 1;
+    if (const std::size_t at = std::string_view("KMG").find(Value.empty() ? ' ' : Value.back());
+        at != std::string_view::npos) {
+        unit = std::size_t{1} << (10 * (at + 1));
+        Value.remove_suffix(1);
+    }
+    std::size_t number = 0;
+    const char* end = Value.data() + Value.size();
+    const auto [stop, error] = std::from_chars(Value.data(), end, number);
+    if (error != std::errc() || stop != end || number == 0 ||
+        number > std::numeric_limits<std::size_t>::max() / 2 / unit)
+        return {};
+    return number * unit;
+}
+
+CLI::Validator BytesCheck() {
+    return CLI::Validator(
+        [](std::string& Value) -> std::string {
+            return BytesIn(Value) ? std::string() : Quoted(Value) + " is not a number of bytes";
+        },
+        "");
+}
+
 // Every name to redact is watched, so that no Reference meant to be hidden can slip through a name
 // that would never match.
 void CheckRedacted(const Options& Options) {
-    for (const std::string& name : Options.redact) {
-        const auto watched = [&](const watcher::TStringList& Names) {
-            return std::any_of(Names.begin(), Names.end(), [&](const std::string& Watched) {
-                return SameIgnoringAsciiCase(Watched, name);
-            });
-        };
-        if (!watched(Options.paramWatch) && !watched(Options.switchWatch) &&
-            !watched(Options.optionWatch))
+    std::unordered_set<std::string_view, AsciiCaseHash, AsciiCaseEqual> watched;
+    for (const watcher::TStringList* names :
+         {&Options.paramWatch, &Options.switchWatch, &Options.optionWatch})
+        watched.insert(names->begin(), names->end());
+    for (const std::string& name : Options.redact)
+        if (!watched.contains(name))
             throw CLI::ValidationError("--redact",
                                        fmt::format("{} is not a watched name", Quoted(name)));
+}
+
+// The shipped names of secrets are watched in every list, and hidden.
+void AddSecrets(Options& Options) {
+    watcher::TStringList names;
+    try {
+        names = SecretNames();
+    } catch (const std::runtime_error& error) {
+        throw CLI::ValidationError("--secrets", error.what());
     }
+    for (watcher::TStringList* list :
+         {&Options.paramWatch, &Options.switchWatch, &Options.optionWatch, &Options.redact})
+        list->insert(list->end(), names.begin(), names.end());
+}
+
+// An option's name without its value: a line given without `--` before it may be taken for an
+// option, and what it holds may be a secret.
+std::string OptionName(std::string_view Word) {
+    if (Word.starts_with("--"))
+        return std::string(Word.substr(0, Word.find('=')));
+    return std::string(Word.substr(0, 2));
 }
 
 // What CLI11 refused, in the tool's own words.
@@ -159,8 +211,9 @@ std::string InOwnWords(const CLI::ParseError& Error, const CLI::App& App) {
     };
     if (dynamic_cast<const CLI::ExtrasError*>(&Error)) {
         const std::vector<std::string> extras = App.remaining();
-        return extras.empty() ? "unknown options"
-                              : fmt::format("unknown option {}", Quoted(extras.front()));
+        return extras.empty()
+                   ? "unknown options"
+                   : fmt::format("unknown option {}", Quoted(OptionName(extras.front())));
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&Error)) {
         // A flag is named without its dashes here.
@@ -193,6 +246,15 @@ watches what the window calls -password.
 From files, standard input and processes, only the command lines that matched are printed,
 unless --all-lines; a LINE argument is printed whether it matched or not.
 
+GNU options: --options NAME watches --NAME, --NAME=VALUE and --NAME VALUE (unless VALUE
+begins with -), and for a one-letter NAME -NVALUE and -N VALUE, as getopt_long reads them;
+after a lone --, nothing is an option. The value is the Reference.
+
+Secrets: --redact NAME shows *** for the values of NAME in every list that watches it and in
+every output. --secrets watches as parameters, switches and options alike, and redacts, the
+names of this file, one a line; give more names beside it with their list and --redact:
+  {}
+
 Following: --follow reports each process as it starts whose command line matched, until
 SIGINT, SIGTERM or SIGHUP, -m, or the end of its output. It asks the kernel for each new
 program (root or CAP_NET_ADMIN); otherwise, or with --interval MS, it scans the running
@@ -204,25 +266,32 @@ Output:
               and per watched name its match mode (True exact, False case ignored, NO another
               name of its list matched) and Reference
   --json      one JSON object per command line, for scripts
-  --matches   one line per match, its fields set apart by tabs: where, param or switch, the
-              watched name, exact or ignore-case, the Reference
+  --matches   one line per match, its fields set apart by tabs: where, param, switch or
+              option, the watched name, exact or ignore-case, the Reference; for a process
+              its parent, user ID and name, executable, time and container ID
   -c          the number of command lines that matched; per source with several
-A text with a control character, a bidirectional control or a byte that is not UTF-8, or that
-begins with a double quote, is shown in double quotes with escapes. With --color, the names
-and References that matched are highlighted in the table and the matches; auto, the default,
-only on a terminal and without NO_COLOR set.
+  --journal   one systemd journal entry per watched name matched, with WATCH_LINE_ fields
+              and the JSON object in WATCH_LINE_JSON; the messages become entries too
+A text with a control character, a bidirectional control, an invisible character (zero-width,
+soft hyphen, tags, byte order mark) or a byte that is not UTF-8, or that begins with a double
+quote, is shown in double quotes with escapes; JSON writes them as \uXXXX, and messages on
+standard error escape them too. With --color, the names and References that matched are
+highlighted in the table and the matches; auto, the default, only on a terminal and without
+NO_COLOR set. A command line read longer than --max-line (8M unless given) is skipped, said on
+standard error, and makes the exit status 2.
 
-Exit status: 0 when a watched name matched, 1 when none did, 2 on a usage error or trouble
-reading or writing; with -q, 0 at the first match.
+Exit status: 0 when a watched name matched, 1 when none did, 2 on a usage error, trouble
+reading or writing, or a command line skipped as too long; with -q, 0 at the first match.
 
 Examples:
   watch-line 'prog Mode=Quest -Src:A.pas'
   watch-line --matches --switches=--password -f ~/.bash_history
   watch-line --json --params User,Password --all-processes
   watch-line --follow -m1 --switches debug
+  watch-line -o --secrets -f ~/.bash_history
   watch-line --follow --json --redact Password
 )",
-                       Joined(kParamWatch), Joined(kSwitchWatch));
+                       Joined(kParamWatch), Joined(kSwitchWatch), SecretNamesFile());
 }
 
 // Shows each option with the name of its one value; that an option may be given again is said in
@@ -310,8 +379,19 @@ Declared::Declared(CLI::App& App, Options& Options) {
     App.add_flag("--all-lines", Options.allLines,
                  "print every command line, matched or not, in the table or JSON")
         ->excludes(matchesFlag, countFlag);
-    App.add_flag("-q,--quiet", Options.quiet,
-                 "print nothing, and exit with 0 at the first command line that matched");
+    auto* quietFlag =
+        App.add_flag("-q,--quiet", Options.quiet,
+                     "print nothing, and exit with 0 at the first command line that matched");
+    App.add_flag("--journal", Options.journal,
+                 "write each report, and every message, to the systemd journal")
+        ->excludes(jsonFlag, matchesFlag, countFlag, quietFlag);
+    App.add_option_function<std::string>(
+           "--max-line",
+           [&Options](const std::string& Bytes) { Options.maxLineBytes = *BytesIn(Bytes); },
+           "skip command lines read longer than BYTES (K, M, G after it: KiB, MiB, GiB)")
+        ->check(BytesCheck())
+        ->type_name("BYTES")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     App.add_option_function<std::uint64_t>(
            "-m,--max-count", [&Options](const std::uint64_t& N) { Options.maxCount = N; },
            "stop after N command lines that matched")
@@ -333,13 +413,14 @@ Declared::Declared(CLI::App& App, Options& Options) {
     params_ = AddList(App, "--params", Options.paramWatch, Marks::Kept,
                       "parameter names to watch for (repeatable)");
     switches_ = AddList(App, "--switches", Options.switchWatch, Marks::Dropped,
-                        "switch names to watch for, - or / before one dropped (repeatable)");
+                        "switch names to watch for, one leading - or / dropped (repeatable)");
     options_ = AddList(App, "--options", Options.optionWatch, Marks::Kept,
                        "GNU option names to watch for, as getopt_long reads them (repeatable)");
     AddList(App, "--redact", Options.redact, Marks::Dropped,
-            "show *** for the Reference of these watched names (repeatable)");
+            "show *** for the values of these watched names (repeatable)");
     App.add_flag("--secrets", Options.secrets,
-                 "watch and redact the shipped names that often carry secrets");
+                 "watch and redact the shipped names that often carry secrets, as parameters, "
+                 "switches and options");
 }
 
 } // namespace
@@ -361,12 +442,16 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         // CLI11 takes a list of words in reverse order.
         std::reverse(words.begin(), words.end());
         app.parse(words);
-        // Naming any list of names replaces the window's lists.
-        if (!declared.NamesGiven()) {
+        // Naming any list of names replaces the window's lists; so do the shipped names of secrets.
+        if (!declared.NamesGiven() && !options.secrets) {
             options.paramWatch = kParamWatch;
             options.switchWatch = kSwitchWatch;
         }
+        if (options.secrets)
+            AddSecrets(options);
         CheckRedacted(options);
+        if (options.journal && !JournalBuiltIn())
+            throw CLI::ValidationError("--journal", "this watch-line was built without libsystemd");
     } catch (const CLI::ParseError& error) {
         return {{},
                 {},

@@ -91,13 +91,17 @@ void WriteHighlighted(Output& Out, std::string_view Text, Colour Colour, std::st
 }
 
 // Calls `Write` with each field of a process's report, in the order of its JSON object, with the
-// field's name.
-template <typename WriteField> void ForEachField(const ProcessFields& Process, WriteField Write) {
+// field's name; the control group's path only where `WithCgroup`.
+template <typename WriteField>
+void ForEachField(const ProcessFields& Process, bool WithCgroup, WriteField Write) {
     Write("ppid", Process.parent);
     Write("uid", Process.uid);
     Write("user", Process.user);
     Write("exe", Process.executable);
     Write("time", Process.time);
+    if (WithCgroup)
+        Write("cgroup", Process.cgroup);
+    Write("container", Process.container);
 }
 
 // A field's value: a number as it is, a text as `WriteText` writes it, `Unknown` for nothing.
@@ -114,7 +118,7 @@ void WriteValue(Output& Out, const std::optional<Value>& Field, std::string_view
 
 // A process's fields one a line, a dash for what is unknown.
 void WriteProcessRows(Output& Out, const ProcessFields& Process) {
-    ForEachField(Process, [&](std::string_view Name, const auto& Field) {
+    ForEachField(Process, true, [&](std::string_view Name, const auto& Field) {
         fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE("\n{:<10}"), Name);
         WriteValue(Out, Field, "-", WriteVisible);
     });
@@ -122,14 +126,14 @@ void WriteProcessRows(Output& Out, const ProcessFields& Process) {
 
 // The same fields after the match fields, each after a tab, empty when unknown.
 void WriteProcessFields(Output& Out, const ProcessFields& Process) {
-    ForEachField(Process, [&](std::string_view, const auto& Field) {
+    ForEachField(Process, false, [&](std::string_view, const auto& Field) {
         Out.Buffer().push_back('\t');
         WriteValue(Out, Field, "", WriteVisible);
     });
 }
 
 void WriteJsonProcess(Output& Out, const ProcessFields& Process) {
-    ForEachField(Process, [&](std::string_view Name, const auto& Field) {
+    ForEachField(Process, true, [&](std::string_view Name, const auto& Field) {
         fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE(",\"{}\":"), Name);
         WriteValue(Out, Field, "null", WriteJsonString);
     });
@@ -176,14 +180,27 @@ std::string_view JsonModeFields(MatchMode Mode) {
     return R"(,"mode":null,"matched":false,"exact":false,"reference":)";
 }
 
-void WriteJsonRows(Output& Out, std::string_view Key, const std::vector<WatchRow>& Rows) {
+std::string_view JsonRowsKey(ListKind Kind) {
+    switch (Kind) {
+    case ListKind::Param:
+        return "paramWatch";
+    case ListKind::Switch:
+        return "switchWatch";
+    case ListKind::Option:
+        break;
+    }
+    return "optionWatch";
+}
+
+void WriteJsonRows(Output& Out, ListKind Kind, const WatchList& List) {
     fmt::memory_buffer& buffer = Out.Buffer();
-    fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"{}\":["), Key);
-    for (std::size_t i = 0; i < Rows.size(); ++i) {
-        const WatchRow& row = Rows[i];
+    fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"{}\":["), JsonRowsKey(Kind));
+    const std::vector<WatchRow>& rows = List.Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const WatchRow& row = rows[i];
         Append(buffer, std::string_view(i > 0 ? ",{\"name\":" : "{\"name\":"));
         WriteJsonString(Out, row.name);
-        Append(buffer, JsonModeFields(row.mode));
+        Append(buffer, JsonModeFields(List.ModeOf(row)));
         WriteJsonString(Out, row.reference);
         buffer.push_back('}');
     }
@@ -192,32 +209,41 @@ void WriteJsonRows(Output& Out, std::string_view Key, const std::vector<WatchRow
 
 } // namespace
 
+std::string_view KindWord(ListKind Kind) {
+    switch (Kind) {
+    case ListKind::Param:
+        return "param";
+    case ListKind::Switch:
+        return "switch";
+    case ListKind::Option:
+        break;
+    }
+    return "option";
+}
+
 // What does not change from line to line is laid out once: each row's list and watched name,
 // padded to the column of the modes, and the modes padded to the column of the References.
 TableFormat::TableFormat(const Watch& Watch, Colour Colour) : colour_(Colour) {
     std::size_t nameColumn = std::string_view("watched").size();
-    for (const auto* rows : {&Watch.ParamRows(), &Watch.SwitchRows()})
-        for (const WatchRow& row : *rows)
+    for (const ListKind kind : kListKinds)
+        for (const WatchRow& row : Watch.List(kind).Rows())
             nameColumn = std::max(nameColumn, VisibleWidth(row.name));
     nameColumn += 2;
 
-    auto labels = [&](std::string_view List, const std::vector<WatchRow>& Rows) {
-        std::vector<RowLabel> result;
-        for (const WatchRow& row : Rows) {
+    for (const ListKind kind : kListKinds) {
+        std::vector<RowLabel>& labels = labels_[static_cast<std::size_t>(kind)];
+        for (const WatchRow& row : Watch.List(kind).Rows()) {
             const std::string shown = Visible(row.name);
             const std::size_t pad = nameColumn - std::min(nameColumn, VisibleWidth(row.name));
-            std::string padded = fmt::format("{:<8}{}{:{}}", List, shown, "", pad);
+            std::string padded = fmt::format("{:<8}{}{:{}}", KindWord(kind), shown, "", pad);
             std::string matched = Colour == Colour::Off
                                       ? padded
-                                      : fmt::format("{:<8}{}{}{}{:{}}", List, kNameColour, shown,
-                                                    kColourEnd, "", pad);
-            result.push_back(
-                {fmt::format("{:<8}{}", List, shown), std::move(padded), std::move(matched)});
+                                      : fmt::format("{:<8}{}{}{}{:{}}", KindWord(kind), kNameColour,
+                                                    shown, kColourEnd, "", pad);
+            labels.push_back({fmt::format("{:<8}{}", KindWord(kind), shown), std::move(padded),
+                              std::move(matched)});
         }
-        return result;
-    };
-    paramLabels_ = labels("param", Watch.ParamRows());
-    switchLabels_ = labels("switch", Watch.SwitchRows());
+    }
     header_ = fmt::format("\n{:<8}{:<{}}{:<7}reference\n", "list", "watched", nameColumn, "mode");
     for (const MatchMode mode : {MatchMode::No, MatchMode::Exact, MatchMode::IgnoringCase})
         paddedModes_[static_cast<std::size_t>(mode)] = fmt::format("{:<7}", ModeWord(mode));
@@ -241,26 +267,27 @@ void TableFormat::Write(const Origin& Where, std::string_view Line, const Watch&
     WriteItems(Out, "switches", Watch.Switches());
 
     Append(buffer, header_);
-    auto rows = [&](const std::vector<WatchRow>& Rows, const std::vector<RowLabel>& Labels) {
-        for (std::size_t i = 0; i < Rows.size(); ++i) {
-            const WatchRow& row = Rows[i];
-            const RowLabel& label = Labels[i];
-            if (row.mode == MatchMode::Unset) {
+    for (const ListKind kind : kListKinds) {
+        const WatchList& list = Watch.List(kind);
+        const std::vector<RowLabel>& labels = labels_[static_cast<std::size_t>(kind)];
+        for (std::size_t i = 0; i < list.Rows().size(); ++i) {
+            const WatchRow& row = list.Rows()[i];
+            const RowLabel& label = labels[i];
+            const MatchMode mode = list.ModeOf(row);
+            if (mode == MatchMode::Unset) {
                 Append(buffer, label.bare);
             } else {
-                Append(buffer, row.mode == MatchMode::No ? label.padded : label.matched);
+                Append(buffer, mode == MatchMode::No ? label.padded : label.matched);
                 if (row.reference.empty()) {
-                    Append(buffer, ModeWord(row.mode));
+                    Append(buffer, ModeWord(mode));
                 } else {
-                    Append(buffer, paddedModes_[static_cast<std::size_t>(row.mode)]);
+                    Append(buffer, paddedModes_[static_cast<std::size_t>(mode)]);
                     WriteHighlighted(Out, row.reference, colour_, kReferenceColour);
                 }
             }
             buffer.push_back('\n');
         }
-    };
-    rows(Watch.ParamRows(), paramLabels_);
-    rows(Watch.SwitchRows(), switchLabels_);
+    }
     Out.WriteFullBlocks();
 }
 
@@ -286,8 +313,8 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
     WriteJsonList(Out, "entries", Watch.Entries());
     WriteJsonList(Out, "params", Watch.Params());
     WriteJsonList(Out, "switches", Watch.Switches());
-    WriteJsonRows(Out, "paramWatch", Watch.ParamRows());
-    WriteJsonRows(Out, "switchWatch", Watch.SwitchRows());
+    for (const ListKind kind : kListKinds)
+        WriteJsonRows(Out, kind, Watch.List(kind));
     Append(buffer, std::string_view("}\n"));
     Out.WriteFullBlocks();
 }
@@ -295,7 +322,9 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
 void WriteMatch(const Origin& Where, const Match& Event, Colour Colour, Output& Out) {
     fmt::memory_buffer& buffer = Out.Buffer();
     WriteWhere(Out, Where);
-    Append(buffer, std::string_view(Event.kind == ListKind::Param ? "\tparam\t" : "\tswitch\t"));
+    buffer.push_back('\t');
+    Append(buffer, KindWord(Event.kind));
+    buffer.push_back('\t');
     WriteHighlighted(Out, Event.name, Colour, kNameColour);
     Append(buffer, std::string_view(Event.exact ? "\texact\t" : "\tignore-case\t"));
     WriteHighlighted(Out, Event.reference, Colour, kReferenceColour);
@@ -303,4 +332,10 @@ void WriteMatch(const Origin& Where, const Match& Event, Colour Colour, Output& 
         WriteProcessFields(Out, *Where.process);
     buffer.push_back('\n');
     Out.WriteFullBlocks();
+}
+
+std::string WhereText(const Origin& Where) {
+    Output where(Output::kInMemory);
+    WriteWhere(where, Where);
+    return fmt::to_string(where.Buffer());
 }

@@ -24,6 +24,10 @@ struct ProcessFields {
     std::optional<std::string> executable;
     // When it started its program, in ISO 8601 (UTC).
     std::optional<std::string> time;
+    // Its control group's path in the unified hierarchy, and the ID of the container that the
+    // path names, if it names one.
+    std::optional<std::string> cgroup;
+    std::optional<std::string> container;
 };
 
 // Where a command line came from.
@@ -61,8 +65,8 @@ private:
         std::string matched;
     };
 
-    std::vector<RowLabel> paramLabels_;
-    std::vector<RowLabel> switchLabels_;
+    // Per kind of watched name, its rows' labels.
+    std::array<std::vector<RowLabel>, kListKinds.size()> labels_;
     std::string header_;
     std::array<std::string, 4> paddedModes_;
     Colour colour_;
@@ -72,7 +76,15 @@ private:
 // One JSON object on one line.
 void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, Output& Out);
 
-// One line per event, its fields set apart by tabs: where, "param" or "switch", the watched name,
-// "exact" or "ignore-case", and the Reference; for a process then its parent, user ID, user name,
-// executable and time.
+// One line per match, its fields set apart by tabs: where, "param", "switch" or "option", the
+// watched name, "exact" or "ignore-case", and the Reference; for a process then its parent, user
+// ID, user name, executable, time and container ID. The control group's path is left out, as the
+// line is kept short: it is in the table and the JSON.
 void WriteMatch(const Origin& Where, const Match& Event, Colour Colour, Output& Out);
+
+// The word of each kind of watched name in the match lines, the table and the journal.
+std::string_view KindWord(ListKind Kind);
+
+// Where a command line came from, as the match lines write it: "arg:N", the file's name as shown
+// and ":N", or "pid:N".
+std::string WhereText(const Origin& Where);

@@ -2,8 +2,9 @@
 #pragma once
 
 // Follows processes as they start, in one loop that waits for the kernel's process events, or for
-// the time of the next scan, and for the signals that end it.
+// the time of the next scan and the opening of a program, and for the signals that end it.
 
+#include "sources/FollowFigures.h"
 #include "sources/ProcessEvents.h"
 #include "sources/Processes.h"
 #include "sources/Times.h"
@@ -12,7 +13,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
+#include <unistd.h>
 
 struct FollowSettings {
     // The processes running at the start are reported first.
@@ -21,33 +24,51 @@ struct FollowSettings {
     std::optional<unsigned> intervalMs;
     // The scanning interval where the kernel's events cannot be had.
     unsigned fallbackIntervalMs;
+    // A process whose arguments are longer is reported as too long, not read whole.
+    std::size_t maxArgumentBytes;
 };
 
 // Called for each process to report with what its files showed, read as soon as it was found: with
 // the moment it started its program where the kernel told it, without for a process that was found
-// running, which started at its start time. Returns whether to go on following.
+// running, which started at its start time. A process that could not be read is counted instead.
+// Returns whether to go on following.
 using ReportProcess = std::function<bool(const ProcessRead& Read, std::optional<WallTime> Started)>;
 
 class Follower {
 public:
     explicit Follower(const FollowSettings& Settings) : settings_(Settings) {}
 
-    // Says on standard error in one line how it follows, then reports processes until SIGINT,
-    // SIGTERM or SIGHUP, until the output's reader has gone, or until `Report` says no more.
+    // Says in one message how it follows, and in one more if scans must widen their interval,
+    // then reports processes until SIGINT, SIGTERM or SIGHUP, until the output's reader has gone,
+    // or until `Report` says no more, counting those it missed.
     // The signals stay blocked afterwards, so that one that came late cannot kill the program
     // before it has written its figures. Throws std::system_error.
     void Run(const ReportProcess& Report);
 
-    // How often the kernel dropped events for want of room, when its events are used.
-    std::optional<std::uint64_t> Overruns() const {
-        return events_ ? std::optional(events_->Overruns()) : std::nullopt;
-    }
+    // What it saw and missed so far.
+    FollowFigures Figures() const;
 
 private:
     void FollowEvents(int Signals, const ReportProcess& Report);
     void FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
                      const ReportProcess& Report);
+    // Counts a process found, and hands it on to `Report` when it could be read; false once
+    // `Report` has said no more.
+    bool Found(const ProcessRead& Read, std::optional<WallTime> Started,
+               const ReportProcess& Report);
+    // Reads a process a scan found, and counts or reports it: the name of the program whose
+    // arguments it took, or nothing when it is to be read again at the next scan.
+    std::string ReadFound(pid_t Pid, std::uint64_t StartTicks, std::string_view Name,
+                          const ReportProcess& Report);
+    // Counts the scans that the expiries waiting on `Timer` say were skipped.
+    void CountSkipped(int Timer);
+    // Counts a process found that could not be read, by the error that stopped it.
+    void Missed(int Error);
 
     FollowSettings settings_;
     std::optional<ProcessEvents> events_;
+    FollowFigures figures_;
+    pid_t self_ = getpid();
+    // `Report` has said no more.
+    bool enough_ = false;
 };

@@ -22,6 +22,11 @@ WallTime FromClock(clockid_t Clock, std::int64_t Moment) {
     return WallTime(std::chrono::nanoseconds(Now(CLOCK_REALTIME) - ago));
 }
 
+std::uint64_t TicksPerSecond() {
+    static const auto ticks = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+    return ticks;
+}
+
 } // namespace
 
 std::uint64_t MonotonicNow() {
@@ -32,8 +37,14 @@ WallTime FromMonotonic(std::uint64_t Nanoseconds) {
     return FromClock(CLOCK_MONOTONIC, static_cast<std::int64_t>(Nanoseconds));
 }
 
+std::uint64_t BootTicksNow() {
+    const auto nanoseconds = static_cast<std::uint64_t>(Now(CLOCK_BOOTTIME));
+    return nanoseconds / 1'000'000'000 * TicksPerSecond() +
+           nanoseconds % 1'000'000'000 * TicksPerSecond() / 1'000'000'000;
+}
+
 WallTime FromBootTicks(std::uint64_t Ticks) {
-    static const auto ticksPerSecond = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+    const std::uint64_t ticksPerSecond = TicksPerSecond();
     const std::uint64_t nanoseconds = Ticks / ticksPerSecond * 1'000'000'000 +
                                       Ticks % ticksPerSecond * 1'000'000'000 / ticksPerSecond;
     return FromClock(CLOCK_BOOTTIME, static_cast<std::int64_t>(nanoseconds));
@@ -42,8 +53,8 @@ WallTime FromBootTicks(std::uint64_t Ticks) {
 std::string Iso8601(WallTime Time) {
     const auto milliseconds =
         std::chrono::floor<std::chrono::milliseconds>(Time).time_since_epoch().count();
-    const std::time_t seconds = static_cast<std::time_t>(
-        milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000);
+    const std::time_t seconds =
+        milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000;
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900,

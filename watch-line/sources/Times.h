@@ -18,5 +18,8 @@ std::uint64_t MonotonicNow();
 // A moment in clock ticks since boot, as a process's start time is kept.
 WallTime FromBootTicks(std::uint64_t Ticks);
 
+// The clock ticks since boot now, to set beside processes' start times.
+std::uint64_t BootTicksNow();
+
 // ISO 8601 in UTC to the millisecond: 2026-12-25T21:52:42.123Z.
 std::string Iso8601(WallTime Time);

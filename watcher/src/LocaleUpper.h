@@ -82,8 +82,9 @@ private:
 
 // Numbers the locales that successive evaluations find in force, so that what was made in one
 // locale is known to still hold by comparing numbers. The locale is read once per evaluation,
-// before anything is prepared: reading it for each watch list took twice the C library's look-up
-// and comparison of its name (`BM_Execute_LINE/64`).
+// before anything is prepared: reading it for each watch list would repeat the C library's
+// look-up and the comparison of its name, which weigh on short lines (`BM_Execute_LINE`, 64-byte
+// lines).
 class LocaleSeen {
 public:
     // The number of the locale in force now: the same as the last call's while the locale's name

@@ -106,7 +106,7 @@ bool MatchItems(std::size_t Count, const TextOf& Text, const PreparedWatch& Watc
         const std::size_t end = std::min(Count, begin + kBatch);
         for (std::size_t i = begin; i < end; ++i) {
             picked[pickedCount] = static_cast<std::uint32_t>(i - begin);
-            pickedCount += Watch.MayMatch(Text(i)) ? 1 : 0;
+            pickedCount += Watch.MayMatch(Text(i)) ? 1u : 0u;
         }
         for (std::size_t k = 0; k < pickedCount; ++k) {
             const std::size_t i = begin + picked[k];

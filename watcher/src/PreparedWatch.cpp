@@ -64,7 +64,8 @@ void PreparedWatch::Prepare(const TStringList& Watch, std::uint64_t Locale) {
     localeNumber_ = Locale;
     // A string moved into one keeps the buffer it had when the text is short, as libstdc++ does:
     // the copy of a huge list of names would stay for the component's life.
-    std::string(given_).swap(given_);
+    std::string fitted = given_;
+    given_.swap(fitted);
 }
 
 // Made on every evaluation, so it reads the names once, in a single pass over one copy of them,
@@ -134,9 +135,6 @@ void PreparedWatch::BuildIndex() {
         std::uint64_t hash;
         std::size_t length;
         std::uint32_t name;
-        bool operator<(const Keyed& Other) const {
-            return std::tie(hash, length, name) < std::tie(Other.hash, Other.length, Other.name);
-        }
     };
     std::vector<Keyed> byKey;
     byKey.reserve(names_.size());
@@ -146,7 +144,9 @@ void PreparedWatch::BuildIndex() {
             hash = Key::Mix(hash, upper);
         byKey.push_back({hash, names_[n].upper.size(), static_cast<std::uint32_t>(n)});
     }
-    std::sort(byKey.begin(), byKey.end());
+    std::sort(byKey.begin(), byKey.end(), [](const Keyed& A, const Keyed& B) {
+        return std::tie(A.hash, A.length, A.name) < std::tie(B.hash, B.length, B.name);
+    });
 
     // At most half full, so that a look-up that finds nothing meets an empty slot soon.
     slots_.assign(std::bit_ceil(std::max<std::size_t>(2, 2 * byKey.size() + 1)), Slot{});

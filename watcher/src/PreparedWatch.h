@@ -126,8 +126,8 @@ private:
     // Fibonacci hashing: the key times 2^64 divided by the golden ratio (made odd), whose top
     // bits, the slot, depend on every bit of the key. FNV-1a's own low bits depend only on the
     // low bits of what it mixed in, so they would crowd the names of a few slots.
-    std::size_t SlotOf(std::uint64_t Key) const {
-        return static_cast<std::size_t>((Key * 0x9e3779b97f4a7c15u) >> slotShift_);
+    std::size_t SlotOf(std::uint64_t Hash) const {
+        return (Hash * 0x9e3779b97f4a7c15u) >> slotShift_;
     }
 
     std::optional<LocaleUpper> locale_;

@@ -125,7 +125,7 @@ private:
     std::size_t SlotOf(const Bytes& Key, std::size_t Length) const {
         const std::uint64_t mixed =
             (Key.low * 0x9e3779b97f4a7c15u) ^ (Key.high * 0xc2b2ae3d27d4eb4fu) ^ Length;
-        return static_cast<std::size_t>((mixed * 0x9e3779b97f4a7c15u) >> shift_);
+        return (mixed * 0x9e3779b97f4a7c15u) >> shift_;
     }
 
     std::vector<Slot> slots_;
