@@ -56,6 +56,8 @@ private:
     Output out_;
     Origin where_{};
     Watch watch_;
+    // What is kept of a line that matched nothing, from any source but the arguments.
+    const Keep kept_;
     TableFormat table_;
     JournalFormat journal_;
     Counts counts_;
