@@ -57,9 +57,10 @@ GREP_TARGET = 1  # each format's time over grep -c -F's on the same file, at mos
 JSON_BEFORE_TARGET = 1 / 3  # --json's time over the earlier watch-line's, at most
 
 
-def run(command):
-    """Returns (seconds, maximum resident set in KiB) of one run of `command`."""
-    with tempfile.NamedTemporaryFile("r") as report, open(os.devnull, "wb") as sink:
+def run(command, output=os.devnull):
+    """Returns (seconds, maximum resident set in KiB) of one run of `command`, its output written
+    to `output`."""
+    with tempfile.NamedTemporaryFile("r") as report, open(output, "wb") as sink:
         start = time.perf_counter()
         code = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *command],
                               stdin=subprocess.DEVNULL, stdout=sink, check=False).returncode
@@ -82,16 +83,18 @@ def name_options(count):
     return options
 
 
-def timed_rounds(commands, runs):
-    """The times of `runs` rounds of every command, in a new random order each round."""
+def timed_rounds(commands, runs, outputs=None):
+    """The times of `runs` rounds of every command, in a new random order each round; the output
+    of those named in `outputs` goes to the file it gives."""
+    outputs = outputs or {}
     times = {name: [] for name in commands}
-    for command in commands.values():
-        run(command)  # warm caches, not counted
+    for name, command in commands.items():
+        run(command, outputs.get(name, os.devnull))  # warm caches, not counted
     for _ in range(runs):
         order = list(commands)
         random.shuffle(order)
         for name in order:
-            times[name].append(run(commands[name])[0])
+            times[name].append(run(commands[name], outputs.get(name, os.devnull))[0])
     return {name: statistics.median(values) for name, values in times.items()}
 
 
@@ -135,7 +138,9 @@ def large_file(loop, watch_line, folder, runs):
     if before:
         commands[("--json before", False)] = pinned(
             [before, "--json", *watched, "-f", files[False]])
-    medians = timed_rounds(commands, runs)
+    # grep that writes to /dev/null stops at the first match, as with -q.
+    grep_output = os.path.join(folder, "grep-count.txt")
+    medians = timed_rounds(commands, runs, {("grep", last): grep_output for last in files})
     with open(files[False], "rb") as f:
         count = sum(1 for _ in f)
     print(f"\n{LARGE_FILE // MB} MB, {count} lines; load average {os.getloadavg()[0]:.0f}")
