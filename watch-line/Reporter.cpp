@@ -34,7 +34,10 @@ Reporter::Reporter(const Options& Options)
       watch_({Options.paramWatch, Options.switchWatch, Options.optionWatch},
              {Options.exact, Options.redact}, MatchHandlerFor(Options)),
       kept_(Options.allLines && !Options.journal ? Keep::All : Keep::MatchesOnly),
-      table_(watch_, colour_), status_(Options.quiet) {}
+      status_(Options.quiet) {
+    if (Options.format == Format::Table && !Options.quiet && !Options.count && !Options.journal)
+        table_.emplace(watch_, colour_);
+}
 
 Watch::MatchHandler Reporter::MatchHandlerFor(const Options& Options) {
     if (Options.journal)
@@ -109,8 +112,8 @@ bool Reporter::Evaluated(std::string_view Line) {
     if (shown && options_.journal) {
         journal_.Write(where_, Line, watch_);
     } else if (shown && !options_.quiet && !options_.count) {
-        if (options_.format == Format::Table)
-            Written([&] { table_.Write(where_, Line, watch_, out_); });
+        if (table_)
+            Written([&] { table_->Write(where_, Line, watch_, out_); });
         else if (options_.format == Format::Json)
             Written([&] { WriteJson(where_, Line, watch_, out_); });
     }

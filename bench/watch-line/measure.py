@@ -192,7 +192,9 @@ def main():
 
         commands = {"bare loop": lambda f: [loop, f]}
         for name, options in FORMATS.items():
-            commands[name] = lambda f, options=options: [watch_line, *options, "-f", f]
+            # The long lines are longer than --max-line's default.
+            commands[name] = lambda f, options=options: [watch_line, *options, "--max-line=64M",
+                                                         "-f", f]
         redacted = {name + " --redact": [watch_line, *options, *REDACTED, "-f", files["lines"]]
                     for name, options in FORMATS.items()}
 
