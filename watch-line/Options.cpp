@@ -344,7 +344,8 @@ Declared::Declared(CLI::App& App, Options& Options) {
     App.option_defaults()->disable_flag_override();
     App.add_flag("-h,--help", help, "print this help and exit");
     App.add_flag("--version", version, "print the version and exit");
-    auto* line = App.add_option("LINE", Options.lines, "a whole command line, program name first")
+    auto* line = App.add_option("LINE", Options.lines,
+                                "a whole command line, program name first; - is standard input")
                      ->type_name("");
     auto* file = App.add_option("-f,--file", Options.files,
                                 "read one command line per line of FILE; - is standard input "
@@ -423,6 +424,18 @@ Declared::Declared(CLI::App& App, Options& Options) {
                  "switches and options");
 }
 
+// A `-` among the lines stands for standard input, as it does among grep's files: a command line
+// of one word would find nothing anyway, its word being the program. Standard input is read once,
+// with the files, after the other lines.
+void StandardInputAmongLines(Options& Options) {
+    const auto dash = std::ranges::remove(Options.lines, "-");
+    if (dash.empty())
+        return;
+    Options.lines.erase(dash.begin(), dash.end());
+    if (std::ranges::find(Options.files, "-") == Options.files.end())
+        Options.files.emplace_back("-");
+}
+
 } // namespace
 
 CommandLine ReadCommandLine(int argc, char** argv) {
@@ -450,6 +463,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         if (options.secrets)
             AddSecrets(options);
         CheckRedacted(options);
+        StandardInputAmongLines(options);
         if (options.journal && !JournalBuiltIn())
             throw CLI::ValidationError("--journal", "this watch-line was built without libsystemd");
     } catch (const CLI::ParseError& error) {
