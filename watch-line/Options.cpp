@@ -101,10 +101,15 @@ std::string Footer() {
   switches    {}
 
 Following: --follow reports each process as it starts whose command line matched, until
-SIGINT, SIGTERM or SIGHUP, -m, or the end of its output. It asks the kernel for each new
-program (root or CAP_NET_ADMIN); otherwise, or with --interval MS, it scans the running
-processes every MS milliseconds, 100 unless given. One line on standard error says which,
-another the figures at the end.
+SIGINT, SIGTERM or SIGHUP, -m, or the end of its output. It follows the first way it may:
+  bpf     an eBPF program reads each new program's arguments in the kernel as it starts
+          (root, or CAP_BPF with CAP_PERFMON)
+  events  the kernel tells of each new program, whose arguments are then read from /proc
+          (root or CAP_NET_ADMIN)
+  scan    the running processes are scanned every MS milliseconds (--interval, 100 unless
+          given)
+--via WAY follows by that way alone, or ends with status 2 where it cannot. One line on
+standard error says which way and why, another the figures at the end.
 
 Output:
   (default)   a table for reading: the line, its entries, the found parameters and switches,
@@ -161,6 +166,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     std::vector<std::string> redact;
     std::vector<std::string> pids;
     std::string interval;
+    std::string via;
     std::string maxCount;
     bool json = false;
     bool matches = false;
@@ -185,6 +191,11 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         app.add_option("--interval", interval,
                        "with --follow, scan the running processes every MS milliseconds")
             ->type_name("MS")
+            ->needs(follow);
+    auto* viaOption =
+        app.add_option("--via", via, "with --follow, follow only by WAY: bpf, events or scan")
+            ->type_name("WAY")
+            ->check(CLI::IsMember({"bpf", "events", "scan"}))
             ->needs(follow);
     auto* jsonFlag = app.add_flag("--json", json, "print one JSON object per command line");
     auto* matchesFlag =
@@ -228,6 +239,13 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         if (intervalOption->count() > 0)
             options.intervalMs = NumberOf<unsigned>("--interval", interval, 1, 3'600'000,
                                                     "a number of milliseconds from 1 to 3600000");
+        if (viaOption->count() > 0) {
+            options.via = via == "bpf"      ? Options::Via::Bpf
+                          : via == "events" ? Options::Via::Events
+                                            : Options::Via::Scan;
+            if (options.intervalMs && options.via != Options::Via::Scan)
+                throw CLI::ValidationError("--interval", "scans, which --via " + via + " is not");
+        }
         if (maxCountOption->count() > 0)
             options.maxCount = NumberOf<std::uint64_t>(
                 "--max-count", maxCount, 0, std::numeric_limits<std::uint64_t>::max(), "a count");

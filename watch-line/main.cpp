@@ -215,15 +215,37 @@ private:
     }
 
     void FollowProcesses() {
-        follower_.emplace(
-            FollowSettings{options_.allProcesses, options_.intervalMs, kDefaultIntervalMs});
+        follower_.emplace(FollowSettings{options_.allProcesses, options_.intervalMs,
+                                         kDefaultIntervalMs, WayOf(options_.via)});
         try {
             follower_->Run([this](const ProcessRead& Read, std::optional<WallTime> Started) {
                 Report(Read, false, Started);
             });
+        } catch (const FollowRefused& refusal) {
+            // As a usage error: nothing was followed, so there are no figures either.
+            follower_.reset();
+            Complain("--via " + std::string(NameOf(options_.via)), refusal.why);
         } catch (const std::system_error& error) {
             Complain("following processes", error.what());
         }
+    }
+
+    static FollowWay WayOf(Options::Via Via) {
+        switch (Via) {
+        case Options::Via::Bpf:
+            return FollowWay::Bpf;
+        case Options::Via::Events:
+            return FollowWay::Events;
+        case Options::Via::Scan:
+            return FollowWay::Scan;
+        case Options::Via::Any:
+            break;
+        }
+        return FollowWay::Any;
+    }
+
+    static std::string_view NameOf(Options::Via Via) {
+        return Via == Options::Via::Bpf ? "bpf" : Via == Options::Via::Events ? "events" : "scan";
     }
 
     // With -c, the number of command lines that matched: of each source after its name when
@@ -246,6 +268,8 @@ private:
                         figures_.seen, matched_, figures_.gone, figures_.unreadable);
         if (const std::optional<std::uint64_t> overruns = follower_->Overruns())
             line += fmt::format("; events lost {} times for a full buffer", *overruns);
+        if (const std::optional<std::uint64_t> dropped = follower_->Dropped())
+            line += fmt::format("; {} processes dropped in the kernel for want of room", *dropped);
         fmt::print(stderr, "{}\n", line);
     }
 

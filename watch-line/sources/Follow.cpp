@@ -77,49 +77,103 @@ bool Wait(int Source, int Signals) {
     }
 }
 
+// The processes running at the start, when they are reported first: each is read after the
+// kernel's telling has begun, so that a program start told from before it was read is the program
+// that was read, and is not reported again.
+class RunningFirst {
+public:
+    RunningFirst(bool Reports, std::uint64_t (*Now)(), const ReportProcess& Report) {
+        if (!Reports)
+            return;
+        for (const pid_t pid : AllProcesses()) {
+            readAt_[pid] = Now();
+            Report(ReadProcess(pid), std::nullopt);
+        }
+        readBy_ = Now();
+    }
+
+    // Whether the program that `Pid` started at `Nanoseconds` of the clock given was read as a
+    // running process.
+    bool ReadSince(pid_t Pid, std::uint64_t Nanoseconds) {
+        if (readAt_.empty())
+            return false;
+        const auto read = readAt_.find(Pid);
+        if (read != readAt_.end() && Nanoseconds < read->second)
+            return true;
+        if (Nanoseconds > readBy_)
+            readAt_.clear();
+        return false;
+    }
+
+private:
+    std::unordered_map<pid_t, std::uint64_t> readAt_;
+    std::uint64_t readBy_ = 0;
+};
+
 } // namespace
 
 void Follower::Run(const ReportProcess& Report) {
     const Descriptor signals(SignalsAsDescriptor(), "signals");
-    std::string why = ", as --interval asks";
-    if (!settings_.intervalMs) {
+    FollowWay way = settings_.way;
+    std::string why = way == FollowWay::Any ? "" : ", as --via asks";
+    if (settings_.intervalMs) {
+        way = FollowWay::Scan;
+        why = ", as --interval asks";
+    }
+    // A way that cannot be had is passed over for the next, and the line that says how it follows
+    // says why; a way asked for is the only one.
+    const auto refused = [&](const std::string& Why) {
+        if (way != FollowWay::Any)
+            throw FollowRefused{Why};
+        why += (why.empty() ? ": " : "; ") + Why;
+    };
+    if (way == FollowWay::Any || way == FollowWay::Bpf) {
+        try {
+            bpf_.emplace();
+            FollowBpf(signals.Get(), why, Report);
+            return;
+        } catch (const BpfRefused& refusal) {
+            refused(refusal.why);
+        }
+    }
+    if (way == FollowWay::Any || way == FollowWay::Events) {
         try {
             events_.emplace();
-            FollowEvents(signals.Get(), Report);
+            FollowEvents(signals.Get(), why, Report);
             return;
         } catch (const EventsRefused& refusal) {
-            why = ": " + refusal.why;
+            refused(refusal.why);
         }
     }
     FollowScans(settings_.intervalMs.value_or(settings_.fallbackIntervalMs), why, signals.Get(),
                 Report);
 }
 
-void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
-    fmt::print(stderr, "watch-line: following new processes through the kernel's process events\n");
-    // A running process is read after the subscription: an event of its program from before it
-    // was read is the program that was read, and not reported again.
-    std::unordered_map<pid_t, std::uint64_t> readAt;
-    std::uint64_t runningReadBy = 0;
-    if (settings_.runningFirst) {
-        for (const pid_t pid : AllProcesses()) {
-            readAt[pid] = MonotonicNow();
-            Report(ReadProcess(pid), std::nullopt);
-        }
-        runningReadBy = MonotonicNow();
-    }
+void Follower::FollowBpf(int Signals, const std::string& Why, const ReportProcess& Report) {
+    fmt::print(stderr, "watch-line: following new processes through eBPF at each exec{}\n", Why);
+    RunningFirst running(settings_.runningFirst, BootNow, Report);
+    // Each report is made as soon as its program start is read: the arguments were taken in the
+    // kernel, and a process that has ended since has nothing more to lose.
+    const auto exec = [&](const ProcessRead& Read, std::uint64_t Nanoseconds) {
+        if (!running.ReadSince(Read.process.pid, Nanoseconds))
+            Report(Read, FromBoot(Nanoseconds));
+    };
+    constexpr std::size_t kBatch = 256;
+    do
+        bpf_->ReadWaiting(exec, kBatch);
+    while (Wait(bpf_->Fd(), Signals));
+}
+
+void Follower::FollowEvents(int Signals, const std::string& Why, const ReportProcess& Report) {
+    fmt::print(stderr,
+               "watch-line: following new processes through the kernel's process events{}\n", Why);
+    RunningFirst running(settings_.runningFirst, MonotonicNow, Report);
     // The processes of a burst of events are all read before any is reported: a process that
     // ends at once is gone in the time it takes to format and write a few reports.
     std::vector<std::pair<ProcessRead, WallTime>> burst;
     const auto exec = [&](pid_t Pid, std::uint64_t Nanoseconds) {
-        if (!readAt.empty()) {
-            const auto read = readAt.find(Pid);
-            if (read != readAt.end() && Nanoseconds < read->second)
-                return;
-            if (Nanoseconds > runningReadBy)
-                readAt.clear();
-        }
-        burst.emplace_back(ReadProcess(Pid), FromMonotonic(Nanoseconds));
+        if (!running.ReadSince(Pid, Nanoseconds))
+            burst.emplace_back(ReadProcess(Pid), FromMonotonic(Nanoseconds));
     };
     constexpr std::size_t kBurst = 256;
     do {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Follows processes as they start, in one loop that waits for the kernel's process events, or for
-// the time of the next scan, and for the signals that end it.
+// Follows processes as they start, in one loop that waits for the exec trace in the kernel, for the
+// kernel's process events, or for the time of the next scan, and for the signals that end it.
 
+#include "sources/BpfExecs.h"
 #include "sources/ProcessEvents.h"
 #include "sources/Processes.h"
 #include "sources/Times.h"
@@ -14,6 +15,16 @@
 #include <string>
 #include <sys/types.h>
 
+// The ways to follow, from the one that misses least: the exec trace, which reads each program's
+// arguments in the kernel as it starts; the kernel's process events, after which they are read
+// from the process's files; scanning the process files.
+enum class FollowWay { Any, Bpf, Events, Scan };
+
+// The way asked for cannot be had here; `why` says so in a few words.
+struct FollowRefused {
+    std::string why;
+};
+
 struct FollowSettings {
     // The processes running at the start are reported first.
     bool runningFirst;
@@ -21,6 +32,8 @@ struct FollowSettings {
     std::optional<unsigned> intervalMs;
     // The scanning interval where the kernel's events cannot be had.
     unsigned fallbackIntervalMs;
+    // The first way that can be had, or only this one.
+    FollowWay way = FollowWay::Any;
 };
 
 // Called for each process to report with what its files showed, read as soon as it was found: with
@@ -32,10 +45,11 @@ class Follower {
 public:
     explicit Follower(const FollowSettings& Settings) : settings_(Settings) {}
 
-    // Says on standard error in one line how it follows, then reports processes until SIGINT,
-    // SIGTERM or SIGHUP, or until the output's reader has gone. What `Report` throws ends it.
-    // The signals stay blocked afterwards, so that one that came late cannot kill the program
-    // before it has written its figures. Throws std::system_error.
+    // Says on standard error in one line how it follows and why, then reports processes until
+    // SIGINT, SIGTERM or SIGHUP, or until the output's reader has gone. What `Report` throws ends
+    // it. The signals stay blocked afterwards, so that one that came late cannot kill the program
+    // before it has written its figures. Throws std::system_error, and FollowRefused when the way
+    // asked for cannot be had.
     void Run(const ReportProcess& Report);
 
     // How often the kernel dropped events for want of room, when its events are used.
@@ -43,11 +57,18 @@ public:
         return events_ ? std::optional(events_->Overruns()) : std::nullopt;
     }
 
+    // The program starts the kernel dropped, when the exec trace is used.
+    std::optional<std::uint64_t> Dropped() const {
+        return bpf_ ? std::optional(bpf_->Dropped()) : std::nullopt;
+    }
+
 private:
-    void FollowEvents(int Signals, const ReportProcess& Report);
+    void FollowBpf(int Signals, const std::string& Why, const ReportProcess& Report);
+    void FollowEvents(int Signals, const std::string& Why, const ReportProcess& Report);
     void FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
                      const ReportProcess& Report);
 
     FollowSettings settings_;
+    std::optional<BpfExecs> bpf_;
     std::optional<ProcessEvents> events_;
 };

@@ -32,11 +32,19 @@ WallTime FromMonotonic(std::uint64_t Nanoseconds) {
     return FromClock(CLOCK_MONOTONIC, static_cast<std::int64_t>(Nanoseconds));
 }
 
+std::uint64_t BootNow() {
+    return static_cast<std::uint64_t>(Now(CLOCK_BOOTTIME));
+}
+
+WallTime FromBoot(std::uint64_t Nanoseconds) {
+    return FromClock(CLOCK_BOOTTIME, static_cast<std::int64_t>(Nanoseconds));
+}
+
 WallTime FromBootTicks(std::uint64_t Ticks) {
     static const auto ticksPerSecond = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
     const std::uint64_t nanoseconds = Ticks / ticksPerSecond * 1'000'000'000 +
                                       Ticks % ticksPerSecond * 1'000'000'000 / ticksPerSecond;
-    return FromClock(CLOCK_BOOTTIME, static_cast<std::int64_t>(nanoseconds));
+    return FromBoot(nanoseconds);
 }
 
 std::string Iso8601(WallTime Time) {

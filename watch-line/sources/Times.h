@@ -15,6 +15,13 @@ WallTime FromMonotonic(std::uint64_t Nanoseconds);
 // The monotonic clock now, in nanoseconds, to set beside the moments of process events.
 std::uint64_t MonotonicNow();
 
+// A moment of the boot clock, in nanoseconds, as the exec trace stamps them; unlike the monotonic
+// clock, it goes on while the machine is suspended.
+WallTime FromBoot(std::uint64_t Nanoseconds);
+
+// The boot clock now, in nanoseconds, to set beside the moments of the exec trace.
+std::uint64_t BootNow();
+
 // A moment in clock ticks since boot, as a process's start time is kept.
 WallTime FromBootTicks(std::uint64_t Ticks);
 

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+#include "sources/BpfExecs.h"
+
+#include "sources/ExecTrace.h"
+#include "sources/ExecTrace.skel.h"
+#include "sources/Times.h"
+
+#include <watcher/Arguments.h>
+
+#include <fmt/format.h>
+
+#include <bpf/bpf.h>
+#include <bpf/libbpf.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// libbpf's own messages would be lines on standard error besides the one that says how
+// watch-line follows; the error that made loading fail says what went wrong instead.
+int Silent(libbpf_print_level, const char*, va_list) {
+    return 0;
+}
+
+BpfRefused Refusal(int Error, std::string_view What) {
+    if (Error == EPERM || Error == EACCES)
+        return {
+            fmt::format("eBPF needs root or CAP_BPF with CAP_PERFMON ({})", std::strerror(Error))};
+    return {fmt::format("{} ({})", What, std::strerror(Error))};
+}
+
+// Tells ReadWaiting to stop: `Most` program starts were handed on, or a call threw.
+constexpr int kStop = -1;
+
+// All pieces of one program start are sent at once by one processor, within microseconds: one
+// still incomplete this long after it started never will be.
+constexpr std::uint64_t kStaleNanoseconds = 1'000'000'000;
+
+// The full path of what runs, from the path it was started by, as the process's executable link
+// would show it. Unknown when the path was relative to the process's own working folder, or named
+// one of its descriptors (fexecve(3)).
+std::optional<std::string> Executable(std::string_view Path) {
+    if (!Path.starts_with('/') || Path.starts_with("/dev/fd/") || Path.starts_with("/proc/"))
+        return {};
+    char resolved[PATH_MAX];
+    const std::string path(Path);
+    if (realpath(path.c_str(), resolved) == nullptr)
+        return path;
+    return std::string(resolved);
+}
+
+} // namespace
+
+BpfExecs::BpfExecs() {
+    libbpf_set_print(Silent);
+    trace_ = exec_trace::open_and_load();
+    if (trace_ == nullptr)
+        throw Refusal(errno, "the exec trace could not be loaded");
+    if (exec_trace::attach(trace_) != 0) {
+        const int error = errno;
+        exec_trace::destroy(trace_);
+        throw Refusal(error, "the exec trace could not be attached");
+    }
+    ring_ = ring_buffer__new(bpf_map__fd(trace_->maps.pieces), OnPiece, this, nullptr);
+    if (ring_ == nullptr) {
+        const int error = errno;
+        exec_trace::destroy(trace_);
+        throw Refusal(error, "the exec trace's ring buffer could not be mapped");
+    }
+}
+
+BpfExecs::~BpfExecs() {
+    ring_buffer__free(ring_);
+    exec_trace::destroy(trace_);
+}
+
+// The ring buffer's own descriptor is readable while records wait, whether or not a wake-up was
+// sent for them: ReadWaiting may leave some behind.
+int BpfExecs::Fd() const {
+    return bpf_map__fd(trace_->maps.pieces);
+}
+
+void BpfExecs::ReadWaiting(const OnExec& Exec, std::size_t Most) {
+    exec_ = &Exec;
+    budget_ = Most;
+    const int result = ring_buffer__consume(ring_);
+    exec_ = nullptr;
+    if (thrown_)
+        std::rethrow_exception(std::exchange(thrown_, nullptr));
+    if (result < 0 && result != kStop)
+        throw std::system_error(-result, std::generic_category(), "exec trace");
+    if (budget_ > 0)
+        ForgetStale();
+}
+
+std::uint64_t BpfExecs::Dropped() const {
+    std::uint64_t dropped = trace_->bss->dropped_unkeyed;
+    const int map = bpf_map__fd(trace_->maps.dropped);
+    __u32 pid = 0;
+    for (const __u32* previous = nullptr; bpf_map_get_next_key(map, previous, &pid) == 0;
+         previous = &pid) {
+        __u64 count = 0;
+        if (bpf_map_lookup_elem(map, &pid, &count) == 0)
+            dropped += count;
+    }
+    return dropped;
+}
+
+int BpfExecs::OnPiece(void* Self, void* Data, std::size_t Size) {
+    if (Size < offsetof(exec_piece, data))
+        return 0;
+    auto& self = *static_cast<BpfExecs*>(Self);
+    // What the handler throws may not go through libbpf's C: it is thrown again once libbpf has
+    // returned.
+    try {
+        return self.Take(*static_cast<const exec_piece*>(Data));
+    } catch (...) {
+        self.thrown_ = std::current_exception();
+        return kStop;
+    }
+}
+
+int BpfExecs::Take(const exec_piece& Piece) {
+    const std::string_view data(Piece.data, Piece.length);
+    const auto pid = static_cast<pid_t>(Piece.pid);
+    const bool last = Piece.offset + Piece.length >= Piece.sent;
+    if (Piece.offset == 0 && last) {
+        pending_.erase(pid);
+        Deliver(Piece, data);
+    } else if (Piece.offset == 0) {
+        Pending& pending = pending_[pid];
+        pending.bootNanoseconds = Piece.boot_ns;
+        pending.area.assign(data);
+    } else {
+        // A piece whose start was dropped belongs to nothing.
+        const auto found = pending_.find(pid);
+        if (found == pending_.end() || found->second.bootNanoseconds != Piece.boot_ns ||
+            found->second.area.size() != Piece.offset)
+            return 0;
+        found->second.area.append(data);
+        if (!last)
+            return 0;
+        const std::string area = std::move(found->second.area);
+        pending_.erase(found);
+        Deliver(Piece, area);
+    }
+    return --budget_ == 0 ? kStop : 0;
+}
+
+void BpfExecs::Deliver(const exec_piece& Piece, std::string_view Area) {
+    ProcessRead read;
+    Process& process = read.process;
+    process.pid = static_cast<pid_t>(Piece.pid);
+    process.parent = static_cast<pid_t>(Piece.ppid);
+    process.uid = static_cast<uid_t>(Piece.uid);
+    if (Piece.flags & EXEC_UNREADABLE) {
+        read.problem = ProcessProblem::Unreadable;
+        read.why = "its arguments could not be read from its memory";
+    }
+    const std::string_view path(Piece.path, strnlen(Piece.path, sizeof Piece.path));
+    process.executable = Executable(path);
+    process.arguments = watcher::SplitCommandLine(Area);
+    if (process.arguments.empty())
+        process.arguments.emplace_back(path);
+    if (process.executable)
+        process.arguments.front() = *process.executable;
+    (*exec_)(read, Piece.boot_ns);
+}
+
+void BpfExecs::ForgetStale() {
+    const std::uint64_t now = BootNow();
+    std::erase_if(pending_, [&](const auto& Entry) {
+        return Entry.second.bootNanoseconds + kStaleNanoseconds < now;
+    });
+}

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Every program a process starts, told by the exec trace (ExecTrace.bpf.c), an eBPF program in
+// the kernel that reads the arguments at the moment of the exec.
+
+#include "sources/Processes.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <unordered_map>
+
+struct exec_trace;
+struct ring_buffer;
+struct exec_piece;
+
+// The exec trace could not be loaded; `why` says so in a few words.
+struct BpfRefused {
+    std::string why;
+};
+
+class BpfExecs {
+public:
+    // Called for each program start with the process as it was at that moment, and the moment in
+    // nanoseconds of the boot clock.
+    using OnExec = std::function<void(const ProcessRead& Read, std::uint64_t BootNanoseconds)>;
+
+    // Loads the exec trace and attaches it: from then on, no program start is missed unless it
+    // is counted. Throws BpfRefused.
+    BpfExecs();
+    BpfExecs(const BpfExecs&) = delete;
+    BpfExecs& operator=(const BpfExecs&) = delete;
+    ~BpfExecs();
+
+    // To wait on; readable when program starts wait.
+    int Fd() const;
+    // Hands on the program starts that wait, up to about `Most` of them, without waiting for
+    // more. What `Exec` throws goes through. Throws std::system_error.
+    void ReadWaiting(const OnExec& Exec, std::size_t Most);
+    // The program starts the kernel dropped, for a full ring buffer, since loading.
+    std::uint64_t Dropped() const;
+
+private:
+    // A program start whose pieces are still coming.
+    struct Pending {
+        std::uint64_t bootNanoseconds;
+        std::string area;
+    };
+
+    static int OnPiece(void* Self, void* Data, std::size_t Size);
+    int Take(const exec_piece& Piece);
+    void Deliver(const exec_piece& Piece, std::string_view Area);
+    // Forgets the program starts that will never be complete: one of their pieces was dropped.
+    void ForgetStale();
+
+    exec_trace* trace_ = nullptr;
+    ring_buffer* ring_ = nullptr;
+    std::unordered_map<pid_t, Pending> pending_;
+    // While reading: what to call, how many more to hand on, and what a call threw.
+    const OnExec* exec_ = nullptr;
+    std::size_t budget_ = 0;
+    std::exception_ptr thrown_;
+};

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// A build without eBPF (configured with WATCHER_BPF off): the exec trace is always refused, and
+// following takes the next way.
+#include "sources/BpfExecs.h"
+
+BpfExecs::BpfExecs() {
+    throw BpfRefused{"this watch-line was built without eBPF"};
+}
+
+BpfExecs::~BpfExecs() = default;
+
+int BpfExecs::Fd() const {
+    return -1;
+}
+
+void BpfExecs::ReadWaiting(const OnExec&, std::size_t) {}
+
+std::uint64_t BpfExecs::Dropped() const {
+    return 0;
+}
