@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// watch-line --follow with real processes, both by the kernel's process events, where this test
-// may use them, and by scanning.
+// watch-line --follow with real processes, in each of its ways: through eBPF and by the kernel's
+// process events, where this test may use them, and by scanning.
 #include "WatchLineRun.h"
 
 #include <chrono>
@@ -76,7 +76,13 @@ public:
     }
 
 private:
-    bool Ended() { return waitpid(started_.pid, nullptr, WNOHANG | WNOWAIT) != 0; }
+    // Left to be waited for by End: waitpid would refuse WNOWAIT.
+    bool Ended() {
+        siginfo_t ended{};
+        return waitid(P_PID, static_cast<id_t>(started_.pid), &ended,
+                      WEXITED | WNOHANG | WNOWAIT) != 0 ||
+               ended.si_pid != 0;
+    }
 
     static bool ReadSome(int Fd, std::string& Into, std::chrono::milliseconds Patience) {
         pollfd wait{Fd, POLLIN, 0};
@@ -112,11 +118,24 @@ std::optional<std::string> EventsRefusedHere() {
     return {};
 }
 
+const std::string kBpfLine = "watch-line: following new processes through eBPF at each exec";
 const std::string kEventsLine =
     "watch-line: following new processes through the kernel's process events";
 
-// The two ways to follow, each test run in both.
-enum class Way { Events, Scanning };
+// Why this test may not load eBPF, or nothing when it may: what watch-line itself says when it is
+// asked to follow through eBPF alone.
+const std::optional<std::string>& BpfRefusedHere() {
+    static const std::optional<std::string> refused = []() -> std::optional<std::string> {
+        Following probe({"--follow", "--via", "bpf", "-q", "--params", kTag, "--switches", ""});
+        if (probe.ModeLine().starts_with(kBpfLine))
+            return {};
+        return probe.ModeLine();
+    }();
+    return refused;
+}
+
+// The ways to follow, each test run in every one.
+enum class Way { Bpf, Events, Scanning };
 
 class WatchLineFollow : public testing::TestWithParam<Way> {
 protected:
@@ -125,17 +144,26 @@ protected:
         Strings arguments{"--follow"};
         if (GetParam() == Way::Scanning) {
             arguments.insert(arguments.end(), {"--interval", "20"});
-        } else if (const std::optional<std::string> refused = EventsRefusedHere()) {
-            skipped_ = "the kernel's process events are refused to this test (" + *refused +
-                       "); the scanning tests still run";
+        } else if (GetParam() == Way::Bpf) {
+            arguments.insert(arguments.end(), {"--via", "bpf"});
+            if (const std::optional<std::string>& refused = BpfRefusedHere())
+                skipped_ = "eBPF is refused to this test (" + *refused +
+                           "); the other ways' tests still run";
+        } else {
+            arguments.insert(arguments.end(), {"--via", "events"});
+            if (const std::optional<std::string> refused = EventsRefusedHere())
+                skipped_ = "the kernel's process events are refused to this test (" + *refused +
+                           "); the other ways' tests still run";
         }
         arguments.insert(arguments.end(), More.begin(), More.end());
         return arguments;
     }
 
     void ExpectMode(const Following& Run) {
-        if (GetParam() == Way::Events)
-            EXPECT_EQ(Run.ModeLine(), kEventsLine);
+        if (GetParam() == Way::Bpf)
+            EXPECT_EQ(Run.ModeLine(), kBpfLine + ", as --via asks");
+        else if (GetParam() == Way::Events)
+            EXPECT_EQ(Run.ModeLine(), kEventsLine + ", as --via asks");
         else
             EXPECT_EQ(Run.ModeLine(), "watch-line: following new processes by scanning them "
                                       "every 20 ms, as --interval asks");
@@ -310,33 +338,150 @@ TEST_P(WatchLineFollow, NeverReportsItself) {
     EXPECT_TRUE(RecordOf(records, self).is_null());
 }
 
-INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Events, Way::Scanning),
+INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Bpf, Way::Events, Way::Scanning),
                          [](const testing::TestParamInfo<Way>& Info) {
-                             return Info.param == Way::Events ? "ByEvents" : "ByScanning";
+                             return Info.param == Way::Bpf      ? "ByBpf"
+                                    : Info.param == Way::Events ? "ByEvents"
+                                                                : "ByScanning";
                          });
 
-TEST(WatchLineFollowFallback, ScansAndSaysWhyWhereTheKernelRefusesItsEvents) {
-    const Strings options{"--follow", "-o", "--params", kTag, "--switches", ""};
-    Strings arguments = options;
-    std::filesystem::path program = kWatchLine;
-    if (!EventsRefusedHere()) {
-        // This test may listen: watch-line is started without the capability.
-        if (std::string_view(SETPRIV).empty())
-            GTEST_SKIP() << "setpriv is needed to start watch-line without CAP_NET_ADMIN";
-        program = SETPRIV;
-        arguments = {"--bounding-set=-net_admin", "--inh-caps=-net_admin", kWatchLine.string()};
-        arguments.insert(arguments.end(), options.begin(), options.end());
+// What watch-line says of each way it is refused for want of privileges.
+const std::string kBpfRefusal = WATCH_LINE_BPF ? "eBPF needs root or CAP_BPF with CAP_PERFMON "
+                                                 "(Operation not permitted)"
+                                               : "this watch-line was built without eBPF";
+const std::string kEventsRefusal =
+    "the kernel's process events need root or CAP_NET_ADMIN (Operation not permitted)";
+
+// The capabilities each way needs, as setpriv names them.
+const Strings kBpfCapabilities{"bpf", "perfmon", "sys_admin"};
+const Strings kEventsCapabilities{"net_admin"};
+
+// watch-line with `Options`, started without `Capabilities`: by setpriv where this test has them,
+// as it is where it has none of them, or nothing where setpriv is needed and missing.
+std::optional<std::pair<std::filesystem::path, Strings>>
+WithoutCapabilities(const Strings& Capabilities, const Strings& Options) {
+    const bool bpfHere = !BpfRefusedHere();
+    const bool eventsHere = !EventsRefusedHere();
+    if (!bpfHere && !eventsHere)
+        return std::pair{kWatchLine, Options};
+    if (std::string_view(SETPRIV).empty())
+        return {};
+    std::string dropped;
+    for (const std::string& capability : Capabilities)
+        dropped += (dropped.empty() ? "-" : ",-") + capability;
+    Strings arguments{"--bounding-set=" + dropped, "--inh-caps=" + dropped, kWatchLine.string()};
+    arguments.insert(arguments.end(), Options.begin(), Options.end());
+    return std::pair{std::filesystem::path(SETPRIV), arguments};
+}
+
+TEST(WatchLineFollowFallback, TakesTheNextWayAndSaysWhyWhereOneIsRefused) {
+    Strings withoutEither = kBpfCapabilities;
+    withoutEither.insert(withoutEither.end(), kEventsCapabilities.begin(),
+                         kEventsCapabilities.end());
+    const struct {
+        Strings dropped;
+        std::string modeLine;
+    } cases[] = {
+        {kBpfCapabilities, kEventsLine + ": " + kBpfRefusal},
+        {withoutEither, "watch-line: following new processes by scanning them every 100 ms: " +
+                            kBpfRefusal + "; " + kEventsRefusal},
+    };
+    for (const auto& [dropped, modeLine] : cases) {
+        const auto started =
+            WithoutCapabilities(dropped, {"--follow", "-o", "--params", kTag, "--switches", ""});
+        if (!started)
+            GTEST_SKIP() << "setpriv is needed to start watch-line without its capabilities";
+        // Where this test has no privileges at all, only the last case can be seen.
+        if (started->first == kWatchLine && dropped != withoutEither)
+            continue;
+        Following run(started->second, started->first);
+        EXPECT_EQ(run.ModeLine(), modeLine);
+        IdleChild child({kTag + "=1"});
+        ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid()) + "\t")) << modeLine;
+        const ProcessResult ended = run.End(SIGTERM);
+        EXPECT_EQ(ended.exitCode, 0);
+        // Only the way taken has figures of its own to give.
+        EXPECT_EQ(ended.err.find("dropped in the kernel"), std::string::npos) << ended.err;
+        if (dropped == withoutEither) {
+            EXPECT_EQ(ended.err.find("lost"), std::string::npos) << ended.err;
+        }
     }
-    Following run(arguments, program);
-    EXPECT_EQ(run.ModeLine(), "watch-line: following new processes by scanning them every 100 ms: "
-                              "the kernel's process events need root or CAP_NET_ADMIN "
-                              "(Operation not permitted)");
-    IdleChild child({kTag + "=1"});
-    ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid()) + "\t"));
-    const ProcessResult ended = run.End(SIGTERM);
-    EXPECT_EQ(ended.exitCode, 0);
-    // Scanning has no events to lose, and says nothing of them.
-    EXPECT_EQ(ended.err.find("lost"), std::string::npos) << ended.err;
+}
+
+TEST(WatchLineFollowFallback, AWayAskedForThatIsRefusedIsAUsageError) {
+    const struct {
+        std::string way;
+        Strings dropped;
+        std::string refusal;
+    } cases[] = {{"bpf", kBpfCapabilities, kBpfRefusal},
+                 {"events", kEventsCapabilities, kEventsRefusal}};
+    for (const auto& [way, dropped, refusal] : cases) {
+        const auto started = WithoutCapabilities(
+            dropped, {"--follow", "--via", way, "--params", kTag, "--switches", ""});
+        if (!started)
+            GTEST_SKIP() << "setpriv is needed to start watch-line without its capabilities";
+        const ProcessResult ended = RunProcess(started->first, started->second);
+        EXPECT_EQ(ended.exitCode, 2) << way;
+        EXPECT_EQ(ended.err, "watch-line: --via " + way + ": " + refusal + "\n");
+        EXPECT_EQ(ended.out, "");
+    }
+}
+
+// What only the exec trace sees: processes that end, start another program, or overwrite their
+// arguments before anything could read them from /proc, and argument areas larger than one of
+// its records.
+TEST(WatchLineFollowBpf, ReportsEachProgramWithTheArgumentsItWasStartedWith) {
+    if (const std::optional<std::string>& refused = BpfRefusedHere())
+        GTEST_SKIP() << "eBPF is refused to this test (" << *refused << ")";
+    const std::string shell = std::filesystem::canonical("/bin/sh").string();
+    const std::string truePath = std::filesystem::canonical("/bin/true").string();
+    // Beyond the exec trace's record of 16 KiB, and beyond one argument's largest, 128 KiB.
+    Strings longArguments{kTag + "=long"};
+    for (int i = 0; i < 40; ++i)
+        longArguments.push_back(std::string(1000 + i, static_cast<char>('a' + i % 26)));
+    longArguments.push_back(std::string(128 * 1024 - 1, 'z'));
+    Strings longEntries{truePath};
+    longEntries.insert(longEntries.end(), longArguments.begin(), longArguments.end());
+    const struct {
+        std::string what;
+        std::filesystem::path program;
+        Strings arguments;
+        // The entries of each report of its process, in order.
+        std::vector<Strings> reports;
+    } cases[] = {
+        {"a program that ends at once",
+         "/bin/true",
+         {kTag + "=true", "two words"},
+         {{truePath, kTag + "=true", "\"two words\""}}},
+        {"a wrapper that starts another program at once",
+         "/bin/sh",
+         {"-c", "exec /bin/true " + kTag + "=SECOND", kTag + "=FIRST"},
+         {{shell, "-c", "\"exec /bin/true " + kTag + "=SECOND\"", kTag + "=FIRST"},
+          {truePath, kTag + "=SECOND"}}},
+        {"a program that overwrites its arguments at start",
+         ARGS_PROBE,
+         {"scrub", kTag + "=secret"},
+         {{std::filesystem::canonical(ARGS_PROBE).string(), "scrub", kTag + "=secret"}}},
+        {"a program with a long argument area", "/bin/true", longArguments, {longEntries}},
+    };
+    for (const auto& [what, program, arguments, reports] : cases) {
+        Following run({"--follow", "--via", "bpf", "--json", "--params", kTag, "--switches", ""});
+        ASSERT_EQ(run.ModeLine(), kBpfLine + ", as --via asks");
+        const StartedProcess started = StartProcess(program, arguments);
+        const pid_t pid = started.pid;
+        CollectOutput(started, {});
+        // Its reports come in the order of its programs: the last one's shows them all there.
+        ASSERT_TRUE(run.AwaitOutput(reports.back()[1])) << what;
+        ASSERT_TRUE(run.AwaitOutput("\n", 5s)) << what;
+        const ProcessResult ended = run.End(SIGTERM);
+        std::vector<Strings> shown;
+        for (const json& record : Records(ended.out))
+            if (record["pid"] == pid)
+                shown.push_back(record["entries"].get<Strings>());
+        EXPECT_EQ(shown, reports) << what;
+        EXPECT_NE(ended.err.find("; 0 processes dropped in the kernel"), std::string::npos)
+            << ended.err;
+    }
 }
 
 // Each process's stat file is kept open from scan to scan; with few descriptors allowed, those
