@@ -57,6 +57,9 @@ expect "Password" watch-line --redact Pa
 expect "Log" watch-line --redact Lo
 expect "Log" watch-line --switches Log,Src --params User --redact L
 expect "User" watch-line --params=User --redact U
+# the ways to follow
+expect "bpf" watch-line --follow --via b
+expect "bpf events scan" watch-line --follow --via ""
 # numbers have no fixed values; the line itself is no file
 expect "" watch-line --interval ""
 expect "" watch-line -m 1

@@ -59,9 +59,13 @@ $(_watch_line_window_names "$program" switches)"
         COMPREPLY=()
         return
         ;;
+    --via)
+        COMPREPLY=($(compgen -W "bpf events scan" -- "$cur"))
+        return
+        ;;
     *)
         if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W "-f --file --pid --all-processes --follow --interval --json
+            COMPREPLY=($(compgen -W "-f --file --pid --all-processes --follow --interval --via --json
                 -o --matches -c --count -q --quiet -m --max-count --exact --params --switches
                 --redact -h --help --version" -- "$cur"))
         fi
