@@ -422,7 +422,7 @@ TEST(WatchLineFollowFallback, AWayAskedForThatIsRefusedIsAUsageError) {
             GTEST_SKIP() << "setpriv is needed to start watch-line without its capabilities";
         const ProcessResult ended = RunProcess(started->first, started->second);
         EXPECT_EQ(ended.exitCode, 2) << way;
-        EXPECT_EQ(ended.err, "watch-line: --via " + way + ": " + refusal + "\n");
+        EXPECT_EQ(ended.err, fmt::format("watch-line: --via {}: {}\n", way, refusal));
         EXPECT_EQ(ended.out, "");
     }
 }

@@ -46,7 +46,7 @@ MODE_LINES = {
     "events": "watch-line: following new processes through the kernel's process events, "
               "as --via asks",
 }
-# A record longer than this is one of the blinding processes: not parsed, only counted.
+# A record longer than this is not parsed: one of the blinding processes is only counted.
 LONG_RECORD = 100_000
 
 
@@ -83,7 +83,7 @@ class Follower:
         long_records = 0
         for line in self.out:
             if len(line) > LONG_RECORD:
-                long_records += 1
+                long_records += '"Password=49999"' in line
                 continue
             pid = int(re.search(r'"pid":(\d+)', line).group(1))
             entries = re.search(r'"entries":(\[.*?\]),"params"', line).group(1)
