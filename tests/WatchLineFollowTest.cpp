@@ -484,6 +484,40 @@ TEST(WatchLineFollowBpf, ReportsEachProgramWithTheArgumentsItWasStartedWith) {
     }
 }
 
+// A follower that reads nothing while huge command lines come: what the ring buffer cannot hold is
+// dropped in the kernel, and counted there, and the rest is reported whole.
+TEST(WatchLineFollowBpf, CountsWhatTheKernelDropped) {
+    if (const std::optional<std::string>& refused = BpfRefusedHere())
+        GTEST_SKIP() << "eBPF is refused to this test (" << *refused << ")";
+    Following run({"--follow", "--via", "bpf", "-o", "--params", kTag, "--switches", ""});
+    ASSERT_EQ(run.ModeLine(), kBpfLine + ", as --via asks");
+    ASSERT_EQ(kill(run.Pid(), SIGSTOP), 0);
+    // 1 MiB each: far more than the ring buffer of 16 MiB takes while it is to keep half free.
+    constexpr int kHuge = 24;
+    const Strings bulk(8, std::string(127 * 1024, 'b'));
+    for (int i = 0; i < kHuge; ++i) {
+        Strings arguments{kTag + "=" + std::to_string(i)};
+        arguments.insert(arguments.end(), bulk.begin(), bulk.end());
+        RunProcess("/bin/true", arguments);
+    }
+    ASSERT_EQ(kill(run.Pid(), SIGCONT), 0);
+    // What comes after them is reported after them.
+    RunProcess("/bin/true", {kTag + "=last"});
+    ASSERT_TRUE(run.AwaitOutput("\tlast\t"));
+    const ProcessResult ended = run.End(SIGTERM);
+    int reported = 0;
+    for (int i = 0; i < kHuge; ++i)
+        reported += ended.out.find(fmt::format("\t{}\t", i)) != std::string::npos;
+    std::smatch dropped;
+    ASSERT_TRUE(std::regex_search(ended.err, dropped,
+                                  std::regex("; (\\d+) processes dropped in the kernel")))
+        << ended.err;
+    EXPECT_LT(reported, kHuge);
+    EXPECT_GT(reported, 0);
+    // Others' processes may have been dropped too.
+    EXPECT_GE(std::stoi(dropped[1]), kHuge - reported) << ended.err;
+}
+
 // Each process's stat file is kept open from scan to scan; with few descriptors allowed, those
 // past the limit are read by their path, and a new process is still reported.
 TEST(WatchLineFollowScanning, ReportsNewProcessesWithFewDescriptors) {

@@ -21,6 +21,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 // libbpf's own messages would be lines on standard error besides the one that says how
@@ -35,6 +37,9 @@ BpfRefused Refusal(int Error, std::string_view What) {
             fmt::format("eBPF needs root or CAP_BPF with CAP_PERFMON ({})", std::strerror(Error))};
     return {fmt::format("{} ({})", What, std::strerror(Error))};
 }
+
+// Where the kernel tells the layout of its structures, which the exec trace is fitted to (BTF).
+constexpr const char* kKernelTypes = "/sys/kernel/btf/vmlinux";
 
 // Tells ReadWaiting to stop: `Most` program starts were handed on, or a call threw.
 constexpr int kStop = -1;
@@ -61,8 +66,13 @@ std::optional<std::string> Executable(std::string_view Path) {
 BpfExecs::BpfExecs() {
     libbpf_set_print(Silent);
     trace_ = exec_trace::open_and_load();
-    if (trace_ == nullptr)
-        throw Refusal(errno, "the exec trace could not be loaded");
+    if (trace_ == nullptr) {
+        const int error = errno;
+        if (access(kKernelTypes, R_OK) != 0)
+            throw BpfRefused{fmt::format("eBPF needs the kernel's types ({}: {})", kKernelTypes,
+                                         std::strerror(errno))};
+        throw Refusal(error, "the exec trace could not be loaded");
+    }
     if (exec_trace::attach(trace_) != 0) {
         const int error = errno;
         exec_trace::destroy(trace_);
@@ -94,7 +104,8 @@ void BpfExecs::ReadWaiting(const OnExec& Exec, std::size_t Most) {
     exec_ = nullptr;
     if (thrown_)
         std::rethrow_exception(std::exchange(thrown_, nullptr));
-    if (result < 0 && result != kStop)
+    // The callback's own stop is an error to libbpf, and told apart by what it left.
+    if (result < 0 && budget_ > 0)
         throw std::system_error(-result, std::generic_category(), "exec trace");
     if (budget_ > 0)
         ForgetStale();
