@@ -297,6 +297,9 @@ TEST(WatchLineExit, UsageErrorsGetOneLineAndAPointerToHelp) {
         {{"--interval", "100", "p"}, "--interval requires --follow"},
         {{"--follow", "--interval", "0"},
          "--interval: '0' is not a number of milliseconds from 1 to 3600000"},
+        {{"--via", "bpf", "p"}, "--via requires --follow"},
+        {{"--follow", "--via", "connector"}, "--via: connector not in {bpf,events,scan}"},
+        {{"--follow", "--via", "events", "--interval", "100"}, "--interval excludes --via events"},
     };
     for (const auto& c : cases) {
         const ProcessResult run = RunProcess(kWatchLine, c.arguments);

@@ -244,7 +244,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                           : via == "events" ? Options::Via::Events
                                             : Options::Via::Scan;
             if (options.intervalMs && options.via != Options::Via::Scan)
-                throw CLI::ValidationError("--interval", "scans, which --via " + via + " is not");
+                throw CLI::ExcludesError("--interval", "--via " + via);
         }
         if (maxCountOption->count() > 0)
             options.maxCount = NumberOf<std::uint64_t>(

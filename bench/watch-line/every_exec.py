@@ -81,7 +81,9 @@ class Follower:
         self.out.seek(0)
         reports = {}
         long_records = 0
+        self.longest = 0
         for line in self.out:
+            self.longest = max(self.longest, len(line))
             if len(line) > LONG_RECORD:
                 long_records += '"Password=49999"' in line
                 continue
@@ -234,7 +236,7 @@ def memory(watch_line, exec_bursts, linger, execs):
     results = {}
     for way, follower in started.items():
         figures, _, _ = follower.stop()
-        results[way] = (sizes[way], figures)
+        results[way] = (sizes[way], follower.longest, figures)
     return results, None
 
 
@@ -309,6 +311,9 @@ def main():
     ok = ok and met
     print(row.format("growth after 10,000, KiB", *(str(growth[way]) for way in WAYS),
                      f"at most {MEMORY_GROWTH_TARGET_KIB}: {verdict(met)}"))
+    # Others' processes that matched count too: the output's buffer keeps the size of the largest.
+    print(row.format("largest report written meanwhile, bytes",
+                     *(str(results[way][1]) for way in WAYS), ""))
     for way in WAYS:
         print(f"{'':52} {way}: {results[way][-1]}")
     return 0 if ok else 1
