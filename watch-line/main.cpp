@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -322,6 +323,10 @@ int Print(const CommandLine& CommandLine) {
 
 int main(int argc, char** argv) {
     UseUtf8Characters();
+    // A huge command line's buffers are mapped on their own and given back when freed: glibc would
+    // otherwise raise its threshold to the largest block freed so far, and keep as much again of
+    // freed heap, so that one flood of huge command lines left a follower large for good.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     try {
         const CommandLine commandLine = ReadCommandLine(argc, argv);
         if (!commandLine.options)
