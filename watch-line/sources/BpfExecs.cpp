@@ -125,13 +125,14 @@ std::uint64_t BpfExecs::Dropped() const {
 }
 
 int BpfExecs::OnPiece(void* Self, void* Data, std::size_t Size) {
-    if (Size < offsetof(exec_piece, data))
+    const auto& piece = *static_cast<const exec_piece*>(Data);
+    if (Size < offsetof(exec_piece, data) || Size < offsetof(exec_piece, data) + piece.length)
         return 0;
     auto& self = *static_cast<BpfExecs*>(Self);
     // What the handler throws may not go through libbpf's C: it is thrown again once libbpf has
     // returned.
     try {
-        return self.Take(*static_cast<const exec_piece*>(Data));
+        return self.Take(piece);
     } catch (...) {
         self.thrown_ = std::current_exception();
         return kStop;
