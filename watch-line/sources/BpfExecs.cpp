@@ -71,18 +71,18 @@ BpfExecs::BpfExecs() {
         if (access(kKernelTypes, R_OK) != 0)
             throw BpfRefused{fmt::format("eBPF needs the kernel's types ({}: {})", kKernelTypes,
                                          std::strerror(errno))};
-        throw Refusal(error, "the exec trace could not be loaded");
+        throw Refusal(error, "the eBPF program could not be loaded");
     }
     if (exec_trace::attach(trace_) != 0) {
         const int error = errno;
         exec_trace::destroy(trace_);
-        throw Refusal(error, "the exec trace could not be attached");
+        throw Refusal(error, "the eBPF program could not be attached");
     }
     ring_ = ring_buffer__new(bpf_map__fd(trace_->maps.pieces), OnPiece, this, nullptr);
     if (ring_ == nullptr) {
         const int error = errno;
         exec_trace::destroy(trace_);
-        throw Refusal(error, "the exec trace's ring buffer could not be mapped");
+        throw Refusal(error, "the eBPF ring buffer could not be mapped");
     }
 }
 
