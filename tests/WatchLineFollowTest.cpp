@@ -439,7 +439,7 @@ TEST(WatchLineFollowBpf, ReportsEachProgramWithTheArgumentsItWasStartedWith) {
     Strings longArguments{kTag + "=long"};
     for (int i = 0; i < 40; ++i)
         longArguments.push_back(std::string(1000 + i, static_cast<char>('a' + i % 26)));
-    longArguments.push_back(std::string(128 * 1024 - 1, 'z'));
+    longArguments.push_back(std::string(std::size_t{128} * 1024 - 1, 'z'));
     Strings longEntries{truePath};
     longEntries.insert(longEntries.end(), longArguments.begin(), longArguments.end());
     const struct {
@@ -492,9 +492,10 @@ TEST(WatchLineFollowBpf, CountsWhatTheKernelDropped) {
     Following run({"--follow", "--via", "bpf", "-o", "--params", kTag, "--switches", ""});
     ASSERT_EQ(run.ModeLine(), kBpfLine + ", as --via asks");
     ASSERT_EQ(kill(run.Pid(), SIGSTOP), 0);
-    // 1 MiB each: far more than the ring buffer of 16 MiB takes while it is to keep half free.
+    // 1 MiB each, 24 MiB in all: far more than the ring buffer of 16 MiB takes while it keeps half
+    // of itself free.
     constexpr int kHuge = 24;
-    const Strings bulk(8, std::string(127 * 1024, 'b'));
+    const Strings bulk(8, std::string(std::size_t{127} * 1024, 'b'));
     for (int i = 0; i < kHuge; ++i) {
         Strings arguments{kTag + "=" + std::to_string(i)};
         arguments.insert(arguments.end(), bulk.begin(), bulk.end());
