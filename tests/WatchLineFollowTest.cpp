@@ -324,7 +324,7 @@ TEST_P(WatchLineFollow, AReaderThatLeavesEndsItQuietly) {
 TEST_P(WatchLineFollow, NeverReportsItself) {
     // Its own command line holds the watched switch, as the other process's does.
     const Strings arguments =
-        Follow({"--all-processes", "--json", "--params", "", "--switches=-follow"});
+        Follow({"--all-processes", "--json", "--params", "", "--switches=--follow"});
     SKIP_WHERE_REFUSED();
     IdleChild running({"--follow"});
     Following run(arguments);
@@ -336,6 +336,19 @@ TEST_P(WatchLineFollow, NeverReportsItself) {
     const json records = Records(ended.out);
     EXPECT_FALSE(RecordOf(records, running.Pid()).is_null()) << "running first";
     EXPECT_TRUE(RecordOf(records, self).is_null());
+}
+
+TEST_P(WatchLineFollow, AllLinesReportsProcessesThatMatchedNothingToo) {
+    const Strings arguments = Follow({"--json", "--all-lines", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    IdleChild child({"nothing" + kTag});
+    ASSERT_TRUE(run.AwaitOutput("\"pid\":" + std::to_string(child.Pid()) + ","));
+    const ProcessResult ended = run.End(SIGTERM);
+    // it reported what it printed, though nothing matched
+    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_EQ(RecordOf(Records(ended.out), child.Pid())["paramWatch"], Rows({{kTag, nullptr, ""}}));
+    EXPECT_EQ(ended.err.find(" 0 reported"), std::string::npos) << ended.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Bpf, Way::Events, Way::Scanning),

@@ -4,6 +4,8 @@
 #include "WatchLineRun.h"
 #include "WindowWatchLists.h"
 
+#include <sstream>
+
 namespace {
 
 Strings Names(const json& Rows) {
@@ -129,6 +131,8 @@ TEST(WatchLineHabits, MaxCountStopsAfterThatManyCommandLinesThatMatched) {
         {{"--max-count", "2"}, {"p Mode=1", "p", "p Mode=2 Mode=3"}, 0},
         {{"-m2"}, {"p Mode=1", "p", "p Mode=2 Mode=3"}, 0},
         {{"--max-count=9"}, lines, 0},
+        // given again, the last one counts, as with grep
+        {{"-m5", "-m1"}, {"p Mode=1"}, 0},
         // none is read, as with grep
         {{"-m", "0"}, {}, 1},
     };
@@ -179,6 +183,139 @@ TEST(WatchLineHabits, ExactCountsOnlyMatchesWithExactCaseEverywhere) {
         const ProcessResult run = RunProcess(kWatchLine, arguments);
         EXPECT_EQ(run.exitCode, 1) << arguments[1];
     }
+}
+
+// Where each record of a run's output came from: its first field, or in JSON its source's key and
+// number, and for the table its `where` row.
+Strings Origins(const Strings& Format, const std::string& Out) {
+    Strings origins;
+    std::istringstream lines(Out);
+    if (Format.empty()) {
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("where     "))
+                origins.push_back(line.substr(10));
+        return origins;
+    }
+    if (Format[0] == "--json") {
+        for (const json& record : Records(Out))
+            origins.push_back(
+                record.contains("argument") ? "arg:" + std::to_string(record["argument"].get<int>())
+                : record.contains("file")   ? record["file"].get<std::string>() + ":" +
+                                                std::to_string(record["line_number"].get<int>())
+                                          : "pid:" + std::to_string(record["pid"].get<int>()));
+        return origins;
+    }
+    for (std::string line; std::getline(lines, line);)
+        origins.push_back(line.substr(0, line.find('\t')));
+    return origins;
+}
+
+TEST(WatchLineHabits, OnlyCommandLinesThatMatchedArePrintedButEveryArgument) {
+    const std::string file = WriteFile("matched-only.txt", "p nothing\np Mode=1\np\n");
+    IdleChild matching({"Mode=2"});
+    IdleChild other({"nothing"});
+    const std::string matchingPid = "pid:" + std::to_string(matching.Pid());
+    const std::string otherPid = "pid:" + std::to_string(other.Pid());
+    const Strings sources{"p",     "p Mode=0",
+                          "-f",    file,
+                          "-f",    "-",
+                          "--pid", std::to_string(other.Pid()),
+                          "--pid", std::to_string(matching.Pid())};
+    const std::string input = "p -Src\np none\n";
+    const struct {
+        Strings format;
+        Strings all;
+        Strings matched;
+    } cases[] = {
+        // a line given as an argument is shown whole either way
+        {{},
+         {"arg:1", "arg:2", file + ":1", file + ":2", file + ":3", "-:1", "-:2", otherPid,
+          matchingPid},
+         {"arg:1", "arg:2", file + ":2", "-:1", matchingPid}},
+        {{"--json"},
+         {"arg:1", "arg:2", file + ":1", file + ":2", file + ":3", "-:1", "-:2", otherPid,
+          matchingPid},
+         {"arg:1", "arg:2", file + ":2", "-:1", matchingPid}},
+        // the matches are only of what matched, whatever else is asked
+        {{"-o"}, {}, {"arg:2", file + ":2", "-:1", matchingPid}},
+    };
+    for (const auto& c : cases)
+        for (const bool allLines : {false, true}) {
+            if (allLines && c.all.empty())
+                continue;
+            Strings arguments = c.format;
+            if (allLines)
+                arguments.push_back("--all-lines");
+            arguments.insert(arguments.end(), sources.begin(), sources.end());
+            const ProcessResult run = RunProcess(kWatchLine, arguments, input);
+            const std::string shown = c.format.empty() ? "table" : c.format[0];
+            EXPECT_EQ(run.exitCode, 0) << shown << run.err;
+            EXPECT_EQ(Origins(c.format, run.out), allLines ? c.all : c.matched)
+                << shown << (allLines ? " --all-lines" : "");
+        }
+    // from a file where nothing matched, nothing is printed
+    const ProcessResult none = RunProcess(kWatchLine, {"--json"}, "p\np nothing\n");
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.out, "");
+}
+
+TEST(WatchLineHabits, ListsOfNamesComeFromFilesOneNameALine) {
+    const std::string params = WriteFile("params.txt", "Mode\r\n\nUser,Name\n");
+    const std::string switches = WriteFile("switches.txt", "--password\n/Src\nLog");
+    const struct {
+        Strings arguments;
+        Strings params, switches;
+    } cases[] = {
+        {{"--params", "@" + params}, {"Mode", "User,Name"}, {}},
+        {{"--params=Order", "--params", "@" + params}, {"Order", "Mode", "User,Name"}, {}},
+        {{"--switches", "@" + switches}, {}, {"-password", "Src", "Log"}},
+        {{"--switches", "@" + switches, "--redact", "@" + switches},
+         {},
+         {"-password", "Src", "Log"}},
+    };
+    for (const auto& c : cases) {
+        Strings arguments = c.arguments;
+        arguments.push_back("p");
+        const json records = RunJson(arguments, {}, 1);
+        ASSERT_EQ(records.size(), 1u) << c.arguments[1];
+        EXPECT_EQ(Names(records[0]["paramWatch"]), c.params) << c.arguments[1];
+        EXPECT_EQ(Names(records[0]["switchWatch"]), c.switches) << c.arguments[1];
+    }
+    for (const std::string option : {"--params", "--switches", "--redact", "--options"}) {
+        const ProcessResult run = RunProcess(kWatchLine, {option, "@/nonexistent", "p"});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "watch-line: " + option +
+                               ": '/nonexistent': No such file or directory\nTry 'watch-line "
+                               "--help' for more information.\n");
+    }
+}
+
+TEST(WatchLineHabits, ASwitchsNameMayBeWrittenWithItsOwnMark) {
+    const struct {
+        std::string switches;
+        std::string line;
+        std::string out;
+    } cases[] = {
+        {"--switches=--password", "mysql --password=Hunter2",
+         "arg:1\tswitch\t-password\texact\tHunter2\n"},
+        {"--switches=-password", "mysql --password=Hunter2", ""},
+        {"--switches=-password", "mysql -password:x", "arg:1\tswitch\tpassword\texact\tx\n"},
+        {"--switches=/Src,-Log", "p /Src:a -log",
+         "arg:1\tswitch\tSrc\texact\ta\n"
+         "arg:1\tswitch\tLog\tignore-case\t\n"},
+        // one mark only: the second is the name's
+        {"--switches=//x", "p -/x=1", "arg:1\tswitch\t/x\texact\t1\n"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult run = RunProcess(kWatchLine, {"-o", c.switches, c.line});
+        EXPECT_EQ(run.out, c.out) << c.switches << " " << c.line;
+        EXPECT_EQ(run.exitCode, c.out.empty() ? 1 : 0) << c.switches;
+    }
+    // the names to redact are written as those to watch
+    const ProcessResult redacted = RunProcess(
+        kWatchLine, {"-o", "--switches=--password", "--redact=--password", "p --password=S3"});
+    EXPECT_EQ(redacted.out, "arg:1\tswitch\t-password\texact\t***\n");
+    EXPECT_EQ(redacted.err, "");
 }
 
 } // namespace

@@ -5,6 +5,13 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
+#include <optional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+
 namespace {
 
 // The secrets' bytes appear nowhere else in what the tests print: not in the program's words, the
@@ -130,6 +137,140 @@ TEST(WatchLineShown, BidirectionalControlsAreEscapedInEveryFormat) {
     // other characters outside ASCII are still shown as they are
     const ProcessResult plain = RunProcess(kWatchLine, {"-o", "--params", "Mode", "p Mode=Zoë€"});
     EXPECT_EQ(plain.out, "arg:1\tparam\tMode\texact\tZoë€\n");
+}
+
+// A run whose standard output is a terminal: a pseudo-terminal that this test reads.
+std::string RunOnATerminal(const Strings& Arguments) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return {};
+    }
+    const ProcessResult run = RunProcess(kWatchLine, Arguments, {}, {ptsname(terminal)});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // Once the program has closed its side, what it wrote is read up to the end, which reads as
+    // an error.
+    std::string out;
+    pollfd wait{terminal, POLLIN, 0};
+    char buffer[4096];
+    while (poll(&wait, 1, 20000) > 0) {
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(terminal);
+    return out;
+}
+
+// Sets an environment variable for the programs this test starts, and takes it back after.
+class Environment {
+public:
+    Environment(const char* Name, const char* Value) : name_(Name) {
+        if (const char* was = std::getenv(Name))
+            was_ = was;
+        if (Value)
+            setenv(Name, Value, 1);
+        else
+            unsetenv(Name);
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+    ~Environment() {
+        if (was_)
+            setenv(name_, was_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> was_;
+};
+
+const std::string kName = "\x1b[01;31m";
+const std::string kReference = "\x1b[01;32m";
+const std::string kEnd = "\x1b[m";
+
+TEST(WatchLineColour, NamesAndReferencesThatMatchedAreHighlightedWhereAsked) {
+    const Environment term("TERM", "xterm");
+    const Strings line{"--params", "Mode,User", "--switches", "Src", "p Mode=1 -src"};
+    const std::string table = "param   " + kName + "Mode" + kEnd + "     True   " + kReference +
+                              "1" + kEnd + "\nparam   User     NO\nswitch  " + kName + "Src" +
+                              kEnd + "      False\n";
+    const std::string matches = "arg:1\tparam\t" + kName + "Mode" + kEnd + "\texact\t" +
+                                kReference + "1" + kEnd + "\narg:1\tswitch\t" + kName + "Src" +
+                                kEnd + "\tignore-case\t\n";
+    const struct {
+        Strings options;
+        const char* noColour;
+        bool terminal;
+        bool coloured;
+    } cases[] = {
+        {{"--color=always"}, nullptr, false, true},
+        {{"--color", "always"}, "1", false, true},
+        {{"--color=never"}, nullptr, true, false},
+        {{"--color=auto"}, nullptr, false, false},
+        {{}, nullptr, false, false},
+        {{}, nullptr, true, true},
+        {{"--color=never", "--color=auto"}, nullptr, true, true},
+        // NO_COLOR set to anything but the empty text turns auto off
+        {{}, "1", true, false},
+        {{"--color=auto"}, "", true, true},
+    };
+    for (const auto& c : cases) {
+        const Environment noColour("NO_COLOR", c.noColour);
+        for (const bool matchLines : {false, true}) {
+            Strings arguments = c.options;
+            if (matchLines)
+                arguments.push_back("-o");
+            arguments.insert(arguments.end(), line.begin(), line.end());
+            std::string out =
+                c.terminal ? RunOnATerminal(arguments) : RunProcess(kWatchLine, arguments).out;
+            // a terminal's output ends its lines in CR LF
+            for (std::size_t at; (at = out.find('\r')) != std::string::npos;)
+                out.erase(at, 1);
+            const std::string shown = (c.options.empty() ? "" : c.options.back()) +
+                                      (c.terminal ? " on a terminal" : "") +
+                                      (matchLines ? " -o" : "");
+            if (c.coloured) {
+                EXPECT_NE(out.find(matchLines ? matches : table), std::string::npos)
+                    << shown << "\n"
+                    << out;
+            } else {
+                EXPECT_EQ(out.find('\x1b'), std::string::npos) << shown;
+            }
+        }
+    }
+    // a terminal that says it is dumb knows no colours, as grep and ls take it
+    {
+        const Environment dumb("TERM", "dumb");
+        EXPECT_EQ(RunOnATerminal(line).find('\x1b'), std::string::npos);
+    }
+    // JSON is for scripts, and never coloured
+    const ProcessResult json = RunProcess(kWatchLine, {"--json", "--color=always", "p Mode=1"});
+    EXPECT_EQ(json.out.find('\x1b'), std::string::npos);
+}
+
+TEST(WatchLineColour, TextsFromOutsideAreEscapedInsideTheColour) {
+    const std::string line = "p \"Mode=\x1b[m\x1b]0;x\x07\" \"-Src:\xff\u202e\"";
+    for (const Strings& format : {Strings{}, Strings{"-o"}}) {
+        Strings arguments = format;
+        arguments.insert(arguments.end(),
+                         {"--color=always", "--params=Mode", "--switches=Src", "--", line});
+        const ProcessResult run = RunProcess(kWatchLine, arguments);
+        for (const std::string_view escaped : {R"("\x1b[m\x1b]0;x\x07")", R"("\xff\u202e")"}) {
+            std::string coloured = kReference;
+            coloured.append(escaped).append(kEnd);
+            EXPECT_NE(run.out.find(coloured), std::string::npos) << run.out;
+        }
+        // the only escape characters are those of the colours
+        std::string rest = run.out;
+        for (const std::string& code : {kName, kReference, kEnd})
+            for (std::size_t at; (at = rest.find(code)) != std::string::npos;)
+                rest.erase(at, code.size());
+        EXPECT_EQ(rest.find('\x1b'), std::string::npos) << rest;
+    }
 }
 
 } // namespace

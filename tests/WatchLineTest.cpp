@@ -137,7 +137,8 @@ TEST(WatchLineJson, StringsKeepEveryCharacterAndReplaceBytesThatAreNotUtf8) {
     }
     // a NUL byte, which no argument can hold, arrives in a line of standard input
     const std::string nul = "p nul" + std::string(1, '\0') + "x\n";
-    EXPECT_EQ(RunJson({}, nul, 1)[0]["params"], json({"nul" + std::string(1, '\0') + "x"}));
+    EXPECT_EQ(RunJson({"--all-lines"}, nul, 1)[0]["params"],
+              json({"nul" + std::string(1, '\0') + "x"}));
 }
 
 TEST(WatchLineOutput, TextsLongerThanAnOutputBlockComeOutWhole) {
@@ -220,13 +221,15 @@ TEST(WatchLineInput, ReadsFilesAndStandardInputLineByLine) {
         {{"-f", "-", "-f", second}, "a", {"a", "p Mode=4"}, 0},
     };
     for (const auto& c : cases) {
-        const json records = RunJson(c.arguments, c.input, c.exitCode);
+        Strings arguments = c.arguments;
+        arguments.push_back("--all-lines");
+        const json records = RunJson(arguments, c.input, c.exitCode);
         Strings lines;
         for (const json& record : records)
             lines.push_back(record["line"]);
         EXPECT_EQ(lines, c.lines) << c.input;
     }
-    const json fromStandardInput = RunJson({"-f", "-"}, "p\np\n", 1);
+    const json fromStandardInput = RunJson({"--all-lines", "-f", "-"}, "p\np\n", 1);
     ASSERT_EQ(fromStandardInput.size(), 2u);
     EXPECT_EQ(fromStandardInput[1]["file"], "-");
     EXPECT_EQ(fromStandardInput[1]["line_number"], 2);
@@ -282,24 +285,40 @@ TEST(WatchLineExit, UsageErrorsGetOneLineAndAPointerToHelp) {
         Strings arguments;
         std::string message;
     } cases[] = {
-        {{"--bogus"}, "The following argument was not expected: --bogus"},
-        {{"-x", "line"}, "The following argument was not expected: -x"},
-        {{"--params"}, "--params: 1 required NAME,... missing"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x", "line"}, "unknown option '-x'"},
+        {{"--bogus", "--bad"}, "unknown option '--bogus'"},
+        // what a terminal would not show as it is comes escaped
+        {{"--bo\x1b[2Jgus"}, "unknown option \"--bo\\x1b[2Jgus\""},
+        {{"--pid", "1\u202e"}, "--pid: \"1\\u202e\" is not a process ID"},
+        {{"--params"}, "--params needs a value"},
+        {{"-m"}, "--max-count needs a value"},
+        {{"--json=x", "p"}, "--json takes no value"},
+        {{"--follow=no"}, "--follow takes no value"},
         {{"--params", "a,,b"}, "--params: an empty name in 'a,,b'; names are set apart by commas"},
         {{"--switches", ",x"}, "--switches: an empty name in ',x'; names are set apart by commas"},
+        {{"--switches", "Src,/"}, "--switches: '/' is a mark without a name"},
         {{"--pid", "abc"}, "--pid: 'abc' is not a process ID"},
         {{"--pid", "0"}, "--pid: '0' is not a process ID"},
-        {{"--pid", "1", "--all-processes"}, "--pid excludes --all-processes"},
-        {{"--json", "--matches"}, "--json excludes --matches"},
-        {{"-c", "--json", "p"}, "--json excludes --count"},
-        {{"--follow", "p Mode=1"}, "LINE excludes --follow"},
-        {{"--follow", "-f", "-"}, "--file excludes --follow"},
-        {{"--interval", "100", "p"}, "--interval requires --follow"},
+        {{"--pid", "1", "--all-processes"}, "--pid and --all-processes cannot be used together"},
+        {{"--json", "--matches"}, "--json and --matches cannot be used together"},
+        {{"-c", "--json", "p"}, "--json and --count cannot be used together"},
+        {{"--all-lines", "-o", "p"}, "--matches and --all-lines cannot be used together"},
+        {{"--follow", "p Mode=1"}, "a LINE and --follow cannot be used together"},
+        {{"--follow", "-f", "-"}, "--file and --follow cannot be used together"},
+        {{"--interval", "100", "p"}, "--interval works only with --follow"},
+        {{"--color", "yes", "p"}, "--color: 'yes' is not auto, always or never"},
+        {{"--color"}, "--color needs a value"},
+        // help and version only for a command line that is right
+        {{"--version", "--bogus"}, "unknown option '--bogus'"},
+        {{"--bogus", "--version"}, "unknown option '--bogus'"},
+        {{"--help", "--pid", "x"}, "--pid: 'x' is not a process ID"},
         {{"--follow", "--interval", "0"},
          "--interval: '0' is not a number of milliseconds from 1 to 3600000"},
-        {{"--via", "bpf", "p"}, "--via requires --follow"},
-        {{"--follow", "--via", "connector"}, "--via: connector not in {bpf,events,scan}"},
-        {{"--follow", "--via", "events", "--interval", "100"}, "--interval excludes --via events"},
+        {{"--via", "bpf", "p"}, "--via works only with --follow"},
+        {{"--follow", "--via", "connector"}, "--via: 'connector' is not bpf, events or scan"},
+        {{"--follow", "--via", "events", "--interval", "100"},
+         "--interval and --via events cannot be used together"},
     };
     for (const auto& c : cases) {
         const ProcessResult run = RunProcess(kWatchLine, c.arguments);
@@ -311,9 +330,11 @@ TEST(WatchLineExit, UsageErrorsGetOneLineAndAPointerToHelp) {
 }
 
 TEST(WatchLineExit, VersionAndHelpGoToStandardOutput) {
-    const ProcessResult version = RunProcess(kWatchLine, {"--version"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, std::string("watch-line ") + WATCHER_VERSION_STRING + "\n");
+    for (const Strings& arguments : {Strings{"--version"}, Strings{"--version", "-o", "p"}}) {
+        const ProcessResult version = RunProcess(kWatchLine, arguments);
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(version.out, std::string("watch-line ") + WATCHER_VERSION_STRING + "\n");
+    }
 
     const ProcessResult help = RunProcess(kWatchLine, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
@@ -386,8 +407,8 @@ TEST(WatchLineProcesses, EveryRunningProcessIsFoundByItsPidButItself) {
     IdleChild first(kArguments);
     IdleChild second({"Mode=second"});
     // its own command line holds a watched switch
-    StartedProcess started =
-        StartProcess(kWatchLine, {"--json", "--all-processes", "--switches=-all-processes"});
+    StartedProcess started = StartProcess(
+        kWatchLine, {"--json", "--all-lines", "--all-processes", "--switches=--all-processes"});
     const ProcessResult run = CollectOutput(started, {});
     // processes that end meanwhile, or that cannot be read, are left out without a word; another
     // test's watch-line may match

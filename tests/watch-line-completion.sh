@@ -43,8 +43,13 @@ touch "$folder/history.txt" "$folder/hosts one.txt"
 expect "--follow" watch-line --fol
 expect "--matches --max-count" watch-line --ma
 expect "-c" watch-line -c
-expect "--count" watch-line --co
+expect "--color --count" watch-line --co
 expect "--params --pid" watch-line --p
+expect "--all-lines --all-processes" watch-line --al
+expect "--secrets --switches" watch-line --s
+expect "--options" watch-line --op
+expect "always auto" watch-line --color a
+expect "never" watch-line --color = n
 # the window's names, as the program's help gives them, and lists of them
 expect "Message Mode" watch-line --params M
 expect "Mode,Password" watch-line --params Mode,P
@@ -57,6 +62,10 @@ expect "Password" watch-line --redact Pa
 expect "Log" watch-line --redact Lo
 expect "Log" watch-line --switches Log,Src --params User --redact L
 expect "User" watch-line --params=User --redact U
+expect "password" watch-line --options password,p --redact pa
+# a list of names from a file, after its @
+expect "@$folder/history.txt @$folder/hosts one.txt" watch-line --params "@$folder/h"
+expect "@$folder/history.txt" watch-line --redact "@$folder/hi"
 # the ways to follow
 expect "bpf" watch-line --follow --via b
 expect "bpf events scan" watch-line --follow --via ""

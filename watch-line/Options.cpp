@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Options.h"
 
+#include "EmptyValues.h"
 #include "WindowWatchLists.h"
+#include "report/Text.h"
 #include "report/Watch.h"
+#include "sources/LineReader.h"
 
 #include <watcher/Version.h>
 
@@ -10,9 +13,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,42 +33,101 @@ std::string Joined(const watcher::TStringList& Names) {
     return fmt::format("{}", fmt::join(Names, ","));
 }
 
-// Each value is one list of names set apart by commas; an empty value adds none, so that
-// `--params ''` watches no parameter at all.
-watcher::TStringList NamesOf(const std::string& Option, const std::vector<std::string>& Values) {
-    watcher::TStringList names;
-    for (const std::string_view value : Values) {
-        if (value.empty())
-            continue;
-        for (std::size_t start = 0;;) {
-            const std::size_t comma = std::min(value.find(',', start), value.size());
-            if (comma == start)
-                throw CLI::ValidationError(
-                    Option,
-                    fmt::format("an empty name in '{}'; names are set apart by commas", value));
-            names.emplace_back(value.substr(start, comma - start));
-            if (comma == value.size())
-                break;
-            start = comma + 1;
-        }
+// A text of the user's in a message: in single quotes, or escaped in double ones when a terminal
+// would not show it as it is.
+std::string Quoted(std::string_view Text) {
+    return ShowsAsItIs(Text) ? fmt::format("'{}'", Text) : Visible(Text);
+}
+
+// What a list of names keeps of a name as it is written.
+enum class Marks {
+    // A parameter's or an option's name is kept whole.
+    Kept,
+    // A switch's name may be written with its own mark, one leading `-` or `/`, which is not
+    // part of the name: `--password` is the switch the window calls `-password`.
+    Dropped,
+};
+
+void AddName(const std::string& Option, std::string_view Name, Marks Marks,
+             watcher::TStringList& Names) {
+    if (Marks == Marks::Dropped && !Name.empty() && (Name[0] == '-' || Name[0] == '/')) {
+        if (Name.size() == 1)
+            throw CLI::ValidationError(Option,
+                                       fmt::format("{} is a mark without a name", Quoted(Name)));
+        Name.remove_prefix(1);
     }
-    return names;
+    Names.emplace_back(Name);
 }
 
-// A whole number from `Least` to `Most`, or a usage error that says what was expected.
+// The names of `File`, one a line; empty lines are left out.
+void AddNamesOfFile(const std::string& Option, const std::string& File, Marks Marks,
+                    watcher::TStringList& Names) {
+    const int fd = open(File.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw CLI::ValidationError(Option,
+                                   fmt::format("{}: {}", Quoted(File), std::strerror(errno)));
+    LineReader reader(fd, {});
+    try {
+        for (std::string_view line; reader.Next(line);)
+            if (!line.empty())
+                AddName(Option, line, Marks, Names);
+    } catch (const ReadError& error) {
+        close(fd);
+        throw CLI::ValidationError(Option,
+                                   fmt::format("{}: {}", Quoted(File), std::strerror(error.error)));
+    }
+    close(fd);
+}
+
+// One value of a list option: `@FILE`, or names set apart by commas, none when it is empty, so
+// that `--params ''` watches no parameter at all.
+void AddNames(const std::string& Option, std::string_view Value, Marks Marks,
+              watcher::TStringList& Names) {
+    if (Value.starts_with('@')) {
+        AddNamesOfFile(Option, std::string(Value.substr(1)), Marks, Names);
+        return;
+    }
+    if (Value.empty())
+        return;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(Value.find(',', start), Value.size());
+        if (comma == start)
+            throw CLI::ValidationError(
+                Option,
+                fmt::format("an empty name in {}; names are set apart by commas", Quoted(Value)));
+        AddName(Option, Value.substr(start, comma - start), Marks, Names);
+        if (comma == Value.size())
+            return;
+        start = comma + 1;
+    }
+}
+
+// A check of a whole number from `Least` to `Most`, in the tool's words: "'x' is not a count".
 template <typename Number>
-Number NumberOf(const std::string& Option, const std::string& Value, Number Least, Number Most,
-                std::string_view Expected) {
-    Number number = 0;
-    const auto [end, error] = std::from_chars(Value.data(), Value.data() + Value.size(), number);
-    if (error != std::errc() || end != Value.data() + Value.size() || number < Least ||
-        number > Most)
-        throw CLI::ValidationError(Option, fmt::format("'{}' is not {}", Value, Expected));
-    return number;
+CLI::Validator NumberCheck(Number Least, Number Most, std::string Expected) {
+    return CLI::Validator(
+        [=](std::string& Value) -> std::string {
+            Number number = 0;
+            const char* end = Value.data() + Value.size();
+            const auto [stop, error] = std::from_chars(Value.data(), end, number);
+            if (error == std::errc() && stop == end && number >= Least && number <= Most)
+                return {};
+            return fmt::format("{} is not {}", Quoted(Value), Expected);
+        },
+        "");
 }
 
-pid_t PidOf(const std::string& Value) {
-    return NumberOf<pid_t>("--pid", Value, 1, std::numeric_limits<pid_t>::max(), "a process ID");
+// A check that the value is one of `Words`.
+CLI::Validator WordCheck(std::vector<std::string> Words) {
+    return CLI::Validator(
+        [=](std::string& Value) -> std::string {
+            if (std::find(Words.begin(), Words.end(), Value) != Words.end())
+                return {};
+            const std::vector<std::string> others(Words.begin(), Words.end() - 1);
+            return fmt::format("{} is not {} or {}", Quoted(Value), fmt::join(others, ", "),
+                               Words.back());
+        },
+        "");
 }
 
 // Every name to redact is watched, so that no Reference meant to be hidden can slip through a name
@@ -71,34 +139,59 @@ void CheckRedacted(const Options& Options) {
                 return SameIgnoringAsciiCase(Watched, name);
             });
         };
-        if (!watched(Options.paramWatch) && !watched(Options.switchWatch))
-            throw CLI::ValidationError("--redact", fmt::format("'{}' is not a watched name", name));
+        if (!watched(Options.paramWatch) && !watched(Options.switchWatch) &&
+            !watched(Options.optionWatch))
+            throw CLI::ValidationError("--redact",
+                                       fmt::format("{} is not a watched name", Quoted(name)));
     }
 }
 
-// An option given as `--name=` has the empty value, as `--name ''` has; CLI11 would take the next
-// word instead. Words after `--` are lines and stay as they are.
-std::vector<std::string> EmptyValuesKept(int argc, char** argv) {
-    std::vector<std::string> words;
-    bool options = true;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        options = options && word != "--";
-        if (options && i > 0 && word.size() > 3 && word.starts_with("--") && word.ends_with('=') &&
-            word.find('=') == word.size() - 1) {
-            words.emplace_back(word.substr(0, word.size() - 1));
-            words.emplace_back();
-        } else {
-            words.emplace_back(word);
-        }
+// What CLI11 refused, in the tool's own words.
+std::string InOwnWords(const CLI::ParseError& Error, const CLI::App& App) {
+    const std::string what = Error.what();
+    // CLI11 names the positional arguments by their type.
+    const auto shown = [](std::string Option) {
+        return Option == "LINE" ? std::string("a LINE") : Option;
+    };
+    const auto around = [&](std::string_view Between) {
+        const std::size_t at = what.find(Between);
+        return std::pair{shown(what.substr(0, at)), shown(what.substr(at + Between.size()))};
+    };
+    if (dynamic_cast<const CLI::ExtrasError*>(&Error)) {
+        const std::vector<std::string> extras = App.remaining();
+        return extras.empty() ? "unknown options"
+                              : fmt::format("unknown option {}", Quoted(extras.front()));
     }
-    return words;
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&Error)) {
+        // A flag is named without its dashes here.
+        const std::size_t flag = what.find(" was given a disallowed flag override");
+        if (flag != std::string::npos)
+            return fmt::format("{}{} takes no value", flag > 1 ? "--" : "-", what.substr(0, flag));
+        return fmt::format("{} needs a value", what.substr(0, what.find(':')));
+    }
+    if (dynamic_cast<const CLI::ExcludesError*>(&Error)) {
+        const auto [first, second] = around(" excludes ");
+        return fmt::format("{} and {} cannot be used together", first, second);
+    }
+    if (dynamic_cast<const CLI::RequiresError*>(&Error)) {
+        const auto [first, second] = around(" requires ");
+        return fmt::format("{} works only with {}", first, second);
+    }
+    // Our own checks say what was wrong, after the option's name.
+    return Error.what();
 }
 
 std::string Footer() {
     return fmt::format(R"(Watched unless told otherwise, as in the window:
   parameters  {}
   switches    {}
+Naming any list of names replaces the window's. A list is NAME,... set apart by commas, or
+@FILE, a file of one name a line, and may be given again to add more. A switch's name may be
+written with its own mark: one leading - or / is dropped, so that --switches=--password
+watches what the window calls -password.
+
+From files, standard input and processes, only the command lines that matched are printed,
+unless --all-lines; a LINE argument is printed whether it matched or not.
 
 Following: --follow reports each process as it starts whose command line matched, until
 SIGINT, SIGTERM or SIGHUP, -m, or the end of its output. It follows the first way it may:
@@ -120,14 +213,16 @@ Output:
               watched name, exact or ignore-case, the Reference
   -c          the number of command lines that matched; per source with several
 A text with a control character, a bidirectional control or a byte that is not UTF-8, or that
-begins with a double quote, is shown in double quotes with escapes.
+begins with a double quote, is shown in double quotes with escapes. With --color, the names
+and References that matched are highlighted in the table and the matches; auto, the default,
+only on a terminal and without NO_COLOR set.
 
 Exit status: 0 when a watched name matched, 1 when none did, 2 on a usage error or trouble
 reading or writing; with -q, 0 at the first match.
 
 Examples:
   watch-line 'prog Mode=Quest -Src:A.pas'
-  watch-line --matches -f ~/.bash_history
+  watch-line --matches --switches=--password -f ~/.bash_history
   watch-line --json --params User,Password --all-processes
   watch-line --follow -m1 --switches debug
   watch-line --follow --json --redact Password
@@ -145,6 +240,125 @@ public:
     }
 };
 
+// The options of watch-line, each with its value's type and checks, into `Options`; what the
+// parse leaves to do is in ReadCommandLine.
+class Declared {
+public:
+    Declared(CLI::App& App, Options& Options);
+
+    // Whether any list of names was given, which replaces the window's lists.
+    bool NamesGiven() const {
+        return params_->count() > 0 || switches_->count() > 0 || options_->count() > 0;
+    }
+    bool help = false;
+    bool version = false;
+    bool json = false;
+    bool matches = false;
+
+private:
+    CLI::Option* AddList(CLI::App& App, const std::string& Name, watcher::TStringList& Names,
+                         Marks Marks, const std::string& Help) {
+        return App
+            .add_option_function<std::vector<std::string>>(
+                Name,
+                [&Names, Marks, Name](const std::vector<std::string>& Values) {
+                    for (const std::string& value : Values)
+                        AddNames(Name, value, Marks, Names);
+                },
+                Help)
+            ->type_name("NAME,...")
+            ->allow_extra_args(false);
+    }
+
+    CLI::Option* params_;
+    CLI::Option* switches_;
+    CLI::Option* options_;
+};
+
+Declared::Declared(CLI::App& App, Options& Options) {
+    // A flag takes no value: `--follow=no` is an error, not a way to say no.
+    App.option_defaults()->disable_flag_override();
+    App.add_flag("-h,--help", help, "print this help and exit");
+    App.add_flag("--version", version, "print the version and exit");
+    auto* line = App.add_option("LINE", Options.lines, "a whole command line, program name first")
+                     ->type_name("");
+    auto* file = App.add_option("-f,--file", Options.files,
+                                "read one command line per line of FILE; - is standard input "
+                                "(repeatable)")
+                     ->type_name("FILE")
+                     ->allow_extra_args(false);
+    auto* pid =
+        App.add_option("--pid", Options.pids, "evaluate the arguments of process PID (repeatable)")
+            ->check(NumberCheck<pid_t>(1, std::numeric_limits<pid_t>::max(), "a process ID"))
+            ->type_name("PID")
+            ->allow_extra_args(false);
+    App.add_flag("--all-processes", Options.allProcesses,
+                 "evaluate the arguments of every process now running")
+        ->excludes(pid);
+    auto* follow = App.add_flag("--follow", Options.follow,
+                                "report each process as it starts whose command line matched")
+                       ->excludes(line, file, pid);
+    App.add_option_function<unsigned>(
+           "--interval", [&Options](const unsigned& Ms) { Options.intervalMs = Ms; },
+           "with --follow, scan the running processes every MS milliseconds")
+        ->check(NumberCheck<unsigned>(1, 3'600'000, "a number of milliseconds from 1 to 3600000"))
+        ->type_name("MS")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->needs(follow);
+    App.add_option_function<std::string>(
+           "--via",
+           [&Options](const std::string& Way) {
+               Options.via = Way == "bpf"      ? Options::Via::Bpf
+                             : Way == "events" ? Options::Via::Events
+                                               : Options::Via::Scan;
+           },
+           "with --follow, follow only by WAY: bpf, events or scan")
+        ->check(WordCheck({"bpf", "events", "scan"}))
+        ->type_name("WAY")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->needs(follow);
+    auto* jsonFlag = App.add_flag("--json", json, "print one JSON object per command line");
+    auto* matchesFlag =
+        App.add_flag("-o,--matches", matches, "print only the matches, one per line")
+            ->excludes(jsonFlag);
+    auto* countFlag = App.add_flag("-c,--count", Options.count,
+                                   "print only the number of command lines that matched")
+                          ->excludes(jsonFlag, matchesFlag);
+    App.add_flag("--all-lines", Options.allLines,
+                 "print every command line, matched or not, in the table or JSON")
+        ->excludes(matchesFlag, countFlag);
+    App.add_flag("-q,--quiet", Options.quiet,
+                 "print nothing, and exit with 0 at the first command line that matched");
+    App.add_option_function<std::uint64_t>(
+           "-m,--max-count", [&Options](const std::uint64_t& N) { Options.maxCount = N; },
+           "stop after N command lines that matched")
+        ->check(NumberCheck<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max(), "a count"))
+        ->type_name("N")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    App.add_option_function<std::string>(
+           "--color",
+           [&Options](const std::string& When) {
+               Options.color = When == "always"  ? Options::Color::Always
+                               : When == "never" ? Options::Color::Never
+                                                 : Options::Color::Auto;
+           },
+           "highlight matched names and References: auto, always, never")
+        ->check(WordCheck({"auto", "always", "never"}))
+        ->type_name("WHEN")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    App.add_flag("--exact", Options.exact, "count only matches with exact case");
+    params_ = AddList(App, "--params", Options.paramWatch, Marks::Kept,
+                      "parameter names to watch for (repeatable)");
+    switches_ = AddList(App, "--switches", Options.switchWatch, Marks::Dropped,
+                        "switch names to watch for, - or / before one dropped (repeatable)");
+    options_ = AddList(App, "--options", Options.optionWatch, Marks::Kept,
+                       "GNU option names to watch for, as getopt_long reads them (repeatable)");
+    AddList(App, "--redact", Options.redact, Marks::Dropped,
+            "show *** for the Reference of these watched names (repeatable)");
+    App.add_flag("--secrets", Options.secrets,
+                 "watch and redact the shipped names that often carry secrets");
+}
+
 } // namespace
 
 CommandLine ReadCommandLine(int argc, char** argv) {
@@ -156,110 +370,40 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                  "watch-line"};
     app.formatter(std::make_shared<HelpFormatter>());
     app.footer(Footer());
-    app.set_help_flag("-h,--help", "print this help and exit");
-    app.set_version_flag("--version", std::string("watch-line ") + WATCHER_VERSION_STRING,
-                         "print the version and exit");
-
+    app.set_help_flag();
     Options options;
-    std::vector<std::string> params;
-    std::vector<std::string> switches;
-    std::vector<std::string> redact;
-    std::vector<std::string> pids;
-    std::string interval;
-    std::string via;
-    std::string maxCount;
-    bool json = false;
-    bool matches = false;
-    auto* lineOption =
-        app.add_option("LINE", options.lines, "a whole command line, program name first")
-            ->type_name("");
-    auto* fileOption = app.add_option("-f,--file", options.files,
-                                      "read one command line per line of FILE; - is "
-                                      "standard input (repeatable)")
-                           ->type_name("FILE")
-                           ->allow_extra_args(false);
-    auto* pid = app.add_option("--pid", pids, "evaluate the arguments of process PID (repeatable)")
-                    ->type_name("PID")
-                    ->allow_extra_args(false);
-    app.add_flag("--all-processes", options.allProcesses,
-                 "evaluate the arguments of every process now running")
-        ->excludes(pid);
-    auto* follow = app.add_flag("--follow", options.follow,
-                                "report each process as it starts whose command line matched")
-                       ->excludes(lineOption, fileOption, pid);
-    auto* intervalOption =
-        app.add_option("--interval", interval,
-                       "with --follow, scan the running processes every MS milliseconds")
-            ->type_name("MS")
-            ->needs(follow);
-    auto* viaOption =
-        app.add_option("--via", via, "with --follow, follow only by WAY: bpf, events or scan")
-            ->type_name("WAY")
-            ->check(CLI::IsMember({"bpf", "events", "scan"}))
-            ->needs(follow);
-    auto* jsonFlag = app.add_flag("--json", json, "print one JSON object per command line");
-    auto* matchesFlag =
-        app.add_flag("-o,--matches", matches, "print only the matches, one per line")
-            ->excludes(jsonFlag);
-    app.add_flag("-c,--count", options.count, "print only the number of command lines that matched")
-        ->excludes(jsonFlag, matchesFlag);
-    app.add_flag("-q,--quiet", options.quiet,
-                 "print nothing, and exit with 0 at the first command line that matched");
-    auto* maxCountOption =
-        app.add_option("-m,--max-count", maxCount, "stop after N command lines that matched")
-            ->type_name("N");
-    app.add_flag("--exact", options.exact, "count only matches with exact case");
-    auto* paramOption =
-        app.add_option("--params", params, "parameter names to watch for (repeatable)")
-            ->type_name("NAME,...")
-            ->allow_extra_args(false);
-    auto* switchOption = app.add_option("--switches", switches,
-                                        "switch names to watch for, without - or / (repeatable)")
-                             ->type_name("NAME,...")
-                             ->allow_extra_args(false);
-    app.add_option("--redact", redact,
-                   "show *** for the Reference of these watched names (repeatable)")
-        ->type_name("NAME,...")
-        ->allow_extra_args(false);
-
+    const Declared declared(app, options);
     try {
-        std::vector<std::string> words = EmptyValuesKept(argc, argv);
-        // CLI11 takes a list of words in reverse order, the program's name left out.
+        std::vector<std::string> words = EmptyValuesKept({argv + std::min(argc, 1), argv + argc});
+        // CLI11 takes a list of words in reverse order.
         std::reverse(words.begin(), words.end());
-        words.pop_back();
         app.parse(words);
-        // Naming either list of names replaces both of the window's lists.
-        const bool namesGiven = paramOption->count() > 0 || switchOption->count() > 0;
-        options.paramWatch = namesGiven ? NamesOf("--params", params) : kParamWatch;
-        options.switchWatch = namesGiven ? NamesOf("--switches", switches) : kSwitchWatch;
-        options.redact = NamesOf("--redact", redact);
-        CheckRedacted(options);
-        for (const std::string& value : pids)
-            options.pids.push_back(PidOf(value));
-        if (intervalOption->count() > 0)
-            options.intervalMs = NumberOf<unsigned>("--interval", interval, 1, 3'600'000,
-                                                    "a number of milliseconds from 1 to 3600000");
-        if (viaOption->count() > 0) {
-            options.via = via == "bpf"      ? Options::Via::Bpf
-                          : via == "events" ? Options::Via::Events
-                                            : Options::Via::Scan;
-            if (options.intervalMs && options.via != Options::Via::Scan)
-                throw CLI::ExcludesError("--interval", "--via " + via);
+        // Naming any list of names replaces the window's lists.
+        if (!declared.NamesGiven()) {
+            options.paramWatch = kParamWatch;
+            options.switchWatch = kSwitchWatch;
         }
-        if (maxCountOption->count() > 0)
-            options.maxCount = NumberOf<std::uint64_t>(
-                "--max-count", maxCount, 0, std::numeric_limits<std::uint64_t>::max(), "a count");
-    } catch (const CLI::CallForHelp&) {
-        return {{}, app.help(), {}, 0};
-    } catch (const CLI::CallForVersion& version) {
-        return {{}, std::string(version.what()) + "\n", {}, 0};
+        CheckRedacted(options);
+        // --interval scans, which only --via scan is.
+        if (options.intervalMs && options.via != Options::Via::Any &&
+            options.via != Options::Via::Scan)
+            throw CLI::ExcludesError(
+                "--interval", options.via == Options::Via::Bpf ? "--via bpf" : "--via events");
     } catch (const CLI::ParseError& error) {
         return {{},
                 {},
                 fmt::format("watch-line: {}\nTry 'watch-line --help' for more information.\n",
-                            error.what()),
+                            InOwnWords(error, app)),
                 2};
     }
-    options.format = json ? Format::Json : matches ? Format::Matches : Format::Table;
+    // Help and version only for a command line that is right, so that a script that gives a
+    // wrong one learns it.
+    if (declared.help)
+        return {{}, app.help(), {}, 0};
+    if (declared.version)
+        return {{}, std::string("watch-line ") + WATCHER_VERSION_STRING + "\n", {}, 0};
+    options.format = declared.json      ? Format::Json
+                     : declared.matches ? Format::Matches
+                                        : Format::Table;
     return {std::move(options), {}, {}, 0};
 }

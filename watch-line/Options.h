@@ -32,12 +32,21 @@ struct Options {
     bool count = false;
     // Ends after this many command lines that matched.
     std::optional<std::uint64_t> maxCount;
+    // Prints every command line, matched or not, from every source.
+    bool allLines = false;
+    // Whether the names and References that matched are highlighted; Auto on a terminal only.
+    enum class Color { Auto, Always, Never };
+    Color color = Color::Auto;
     // Only matches with exact case count, for the exit status and in every output.
     bool exact = false;
     watcher::TStringList paramWatch;
     watcher::TStringList switchWatch;
+    // GNU options to watch for, as getopt_long reads them.
+    watcher::TStringList optionWatch;
     // Watched names whose References are never shown.
     watcher::TStringList redact;
+    // Watches and redacts the shipped names that commonly carry secrets.
+    bool secrets = false;
 
     // Standard input is read when nothing else is to be evaluated.
     bool ReadsStandardInput() const {

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-# bash completion for watch-line: its options; files after -f, process IDs after --pid; after
-# --params, --switches and --redact the watched names, the window's as `watch-line --help` names
-# them, or for --redact those given on the line so far.
+# bash completion for watch-line: its options; files after -f, process IDs after --pid, the
+# choices of --color; after --params, --switches and --redact the watched names, the window's as
+# `watch-line --help` names them, or for --redact those given on the line so far; a file after
+# the @ of a list of names.
 
 # The names of one list in watch-line's help: "parameters" or "switches".
 _watch_line_window_names() {
@@ -44,16 +45,31 @@ _watch_line() {
         COMPREPLY=($(compgen -W "$(cd /proc && printf '%s\n' [0-9]*)" -- "$cur"))
         return
         ;;
+    --params | --switches | --options | --redact)
+        if [[ $cur == @* ]]; then
+            compopt -o filenames 2>/dev/null
+            local IFS=$'\n'
+            COMPREPLY=($(compgen -f -P @ -- "${cur#@}"))
+            return
+        fi
+        ;;&
     --params)
         names=$(_watch_line_window_names "$program" parameters)
         ;;
     --switches)
         names=$(_watch_line_window_names "$program" switches)
         ;;
+    --options)
+        names=
+        ;;
     --redact)
-        names=$(_watch_line_given --params --switches)
+        names=$(_watch_line_given --params --switches --options)
         [[ -n $names ]] || names="$(_watch_line_window_names "$program" parameters) \
 $(_watch_line_window_names "$program" switches)"
+        ;;
+    --color)
+        COMPREPLY=($(compgen -W "auto always never" -- "$cur"))
+        return
         ;;
     --interval | -m | --max-count)
         COMPREPLY=()
@@ -66,8 +82,8 @@ $(_watch_line_window_names "$program" switches)"
     *)
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "-f --file --pid --all-processes --follow --interval --via --json
-                -o --matches -c --count -q --quiet -m --max-count --exact --params --switches
-                --redact -h --help --version" -- "$cur"))
+                -o --matches -c --count --all-lines -q --quiet -m --max-count --color --exact
+                --params --switches --options --redact --secrets -h --help --version" -- "$cur"))
         fi
         return
         ;;

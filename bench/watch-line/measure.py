@@ -29,7 +29,9 @@ MB = 1000 * 1000
 SPEED_TARGET = 3  # each format's time over the bare loop's, at most
 LONG_LINE_TARGET = 4  # memory for one long line over its size, at most
 FLAT_TARGET_KIB = 1024  # growth of the resident set from 5 MB to 50 MB of lines, at most
-FORMATS = {"table": [], "--json": ["--json"], "--matches": ["--matches"]}
+# The table and JSON print every line, as they did before they printed only those that matched,
+# so that the figures stay comparable.
+FORMATS = {"table": ["--all-lines"], "--json": ["--json", "--all-lines"], "--matches": ["--matches"]}
 
 
 def run(command):

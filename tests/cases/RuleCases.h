@@ -32,9 +32,13 @@ struct ClassifyCase {
     Texts entries; // after the program entry
     Texts params;
     Texts switches;
+    // the entries each found item was made of, the program being entry 0
+    std::vector<ItemSpan> paramEntries;
+    std::vector<ItemSpan> switchEntries;
 };
 
-// Entries and the found parameters and switches they give: prefixes and quoted groups.
+// Entries and the found parameters and switches they give, and where each lies among the
+// entries: prefixes and quoted groups.
 std::vector<ClassifyCase> ClassifyCases();
 
 struct MatchCase {
@@ -47,6 +51,18 @@ struct MatchCase {
 // A watched name and a found item, and the event they raise, if any: the match modes, the length
 // guard, the cut Reference, and characters of the locale.
 std::vector<MatchCase> MatchCases();
+
+struct OptionCase {
+    std::string name;
+    Texts watched; // the option names
+    Texts entries; // entry 0 is the program
+    std::vector<FoundOption> found;
+    const char* locale = "C";
+};
+
+// Watched option names and a command line's entries, and the options the GNU rule finds there:
+// every way to write an option and its value, the end of options, what is no option, and case.
+std::vector<OptionCase> OptionCases();
 
 struct LineCase {
     std::string name;
@@ -91,6 +107,10 @@ inline void PrintTo(const ClassifyCase& Case, std::ostream* Out) {
 
 inline void PrintTo(const MatchCase& Case, std::ostream* Out) {
     *Out << Case.locale << ": [" << Case.watched << "] and [" << Case.item << "]";
+}
+
+inline void PrintTo(const OptionCase& Case, std::ostream* Out) {
+    *Out << Case.name << " in " << Case.locale;
 }
 
 inline void PrintTo(const LineCase& Case, std::ostream* Out) {

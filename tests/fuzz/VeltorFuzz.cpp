@@ -5,7 +5,10 @@
 // stored entries, and as a view of one of the component's own entries, one after the other on the
 // same component, so that nothing of an earlier evaluation may show in a later one; between them,
 // the watch lists are edited in place, a name at a time; and, when asked, with a handler that
-// throws half-way through and with handlers that misuse the component.
+// throws half-way through and with handlers that misuse the component. Every handler of these
+// evaluations asks where its item lies among the entries, which must be where the rules have it.
+// The GNU options rule is held against the rules too, over the line's entries and the stored
+// ones, in both locales, with the names of both watch lists as its option names.
 //
 // The input is laid out so that a seed file stays readable in an editor:
 //   byte 0      options, in its low four bits; bit 4 chooses the locale: the digits and :;<=>?
@@ -15,12 +18,14 @@
 //                 4  each watch list also gets the names found in the line (an item up to its first
 //                    and up to its last separator, or the whole item), every name in swapped
 //                    case and, where that differs, with one byte per character; then all of these
-//                    once more, and an empty name
+//                    once more, and an empty name; and so do the option names, from the names
+//                    that the entries' options are written with
 //                 8  two more evaluations: with a handler that throws half-way through, and with
 //                    handlers that try to evaluate again and replace their watch lists
 //   byte 1      the delimiter that ends each watched name, and that parts the stored entries
 //   bytes 2, 3  how many ParamWatch and SwitchWatch names follow, modulo 16 (a digit is itself)
 //   then        the names, each ended by the delimiter, and the line: all bytes that are left
+#include <watcher/OptionWatch.h>
 #include <watcher/Veltor.h>
 
 #include "../Event.h"
@@ -173,6 +178,9 @@ std::string OneBytePerCharacter(std::string_view Text) {
     return out;
 }
 
+// A few found items or options are enough to aim at; every name costs a comparison with each.
+constexpr std::size_t kAimedAt = 8;
+
 // The names a found item would match with a Reference: the item up to its first separator, and up
 // to its last, a name that holds a separator itself.
 TStringList NamesIn(const std::string& Item) {
@@ -184,17 +192,43 @@ TStringList NamesIn(const std::string& Item) {
     return names;
 }
 
-// Names that the found items match, so that matches happen whatever the given names: each in
-// both cases, and spelled with one byte per character where that differs; then all of them twice,
-// so that an item matches several names in an order that reads differently backwards.
-void AddVariants(TStringList& Watch, const TStringList& Found) {
-    // A few found items are enough to aim at; every name costs a comparison with every item.
-    constexpr std::size_t kAimedAt = 8;
-    TStringList names = Watch;
+// The names that the first few found items match.
+TStringList ItemNames(const TStringList& Found) {
+    TStringList names;
     for (std::size_t i = 0; i < Found.size() && i < kAimedAt; ++i) {
         const TStringList in = NamesIn(Found[i]);
         names.insert(names.end(), in.begin(), in.end());
     }
+    return names;
+}
+
+// The names that the first few entries written as options have: after `--` up to the first `=`,
+// and the first character after a single `-`.
+TStringList OptionNamesIn(const TStringList& Entries) {
+    TStringList names;
+    for (std::size_t i = 1; i < Entries.size() && names.size() < kAimedAt; ++i) {
+        const std::string& entry = Entries[i];
+        if (entry.size() > 2 && entry.starts_with("--")) {
+            names.push_back(entry.substr(2, entry.find('=', 2) - 2));
+        } else if (entry.size() >= 2 && entry[0] == '-' && entry[1] != '-') {
+            bool first = true;
+            ForEachCharacter(std::string_view(entry).substr(1),
+                             [&](std::string_view Bytes, std::optional<std::wint_t>) {
+                                 if (first)
+                                     names.emplace_back(Bytes);
+                                 first = false;
+                             });
+        }
+    }
+    return names;
+}
+
+// Names aimed at what the line holds, so that matches happen whatever the given names: each in
+// both cases, and spelled with one byte per character where that differs; then all of them twice,
+// so that an item matches several names in an order that reads differently backwards.
+void AddVariants(TStringList& Watch, const TStringList& Aimed) {
+    TStringList names = Watch;
+    names.insert(names.end(), Aimed.begin(), Aimed.end());
     const std::size_t count = names.size();
     for (std::size_t n = 0; n < count; ++n)
         names.push_back(SwapCase(names[n]));
@@ -222,15 +256,19 @@ TStringList StoredEntries(std::string_view Line, char Delimiter) {
     }
 }
 
-void Attach(TVeltor& Veltor, const rules::Watching& Watch, std::vector<Event>& Events) {
-    auto handler = [&Events, &Veltor](char kind) {
-        return [&Events, &Veltor, kind](TVeltor* Sender, bool CaseMatch, std::string Name,
-                                        std::string Reference) {
+// Handlers that record every event in `Events` and, with it, where its item lies in `Spans`.
+void Attach(TVeltor& Veltor, const rules::Watching& Watch, std::vector<Event>& Events,
+            std::vector<ItemSpan>& Spans) {
+    auto handler = [&Events, &Spans, &Veltor](char kind) {
+        return [&Events, &Spans, &Veltor, kind](TVeltor* Sender, bool CaseMatch, std::string Name,
+                                                std::string Reference) {
             if (Sender != &Veltor) {
                 std::fprintf(stderr, "an event came with another component as its sender\n");
                 std::abort();
             }
             Events.push_back({kind, CaseMatch, std::move(Name), std::move(Reference)});
+            const watcher::TEntrySpan span = Veltor.MatchedEntries();
+            Spans.push_back({span.first, span.last});
         };
     };
     Veltor.OnParamMatch = nullptr;
@@ -311,6 +349,92 @@ void Expect(const Outcome& Component, const Outcome& Rules, const std::string& E
     Expect(Component, Rules, Evaluation, In.locale, In.watch);
 }
 
+void PrintSpans(const char* Title, const std::vector<ItemSpan>& Spans) {
+    std::fprintf(stderr, "  %s (%zu):", Title, Spans.size());
+    for (const ItemSpan& s : Spans)
+        std::fprintf(stderr, " %zu-%zu", s.first, s.last);
+    std::fputc('\n', stderr);
+}
+
+// Stops the run when the entries that handlers were told their items lie in are not those of the
+// rules, which the rules find in `Entries` for `Watch` in the locale in force. `Entries` and the
+// events are known to be the rules' already.
+void ExpectSpans(const std::vector<ItemSpan>& Component, const TStringList& Entries,
+                 const rules::Watching& Watch, const std::string& Evaluation, const char* Locale) {
+    const std::vector<ItemSpan> rules = rules::EventEntries(Entries, Watch);
+    if (Component == rules)
+        return;
+    std::fprintf(stderr, "\nMatchedEntries parts from the rules: %s, locale %s\n",
+                 Evaluation.c_str(), Locale);
+    PrintTexts("ParamString", Entries);
+    PrintSpans("the component told the handlers", Component);
+    PrintSpans("the rules give", rules);
+    std::abort();
+}
+
+void PrintOptions(const char* Title, const std::vector<FoundOption>& Options) {
+    std::fprintf(stderr, "%s (%zu):\n", Title, Options.size());
+    for (const FoundOption& o : Options) {
+        std::fprintf(stderr, "    name %zu %s entry %zu, value entry %td ", o.name,
+                     o.caseMatch ? "True " : "False", o.entry,
+                     static_cast<std::ptrdiff_t>(o.valueEntry));
+        PrintText(o.value);
+        std::fputc('\n', stderr);
+    }
+}
+
+// Stops the run when the options rule parts from the rules' statement of it over `Entries`, or
+// gives a value that is not a view into its entry.
+void ExpectOptions(const TStringList& Entries, const TStringList& Names,
+                   const std::string& Evaluation, const char* Locale) {
+    std::vector<FoundOption> found;
+    bool outside = false;
+    watcher::MatchOptions(Entries, Names, [&](const watcher::OptionMatch& M) {
+        found.push_back({M.name, M.caseMatch, M.entry, M.valueEntry, std::string(M.value)});
+        if (M.valueEntry != watcher::kNoValue) {
+            const std::string& entry = Entries.at(M.valueEntry);
+            outside = outside || M.value.data() < entry.data() ||
+                      M.value.data() + M.value.size() != entry.data() + entry.size();
+        }
+    });
+    const std::vector<FoundOption> rules = rules::MatchOptions(Entries, Names);
+    if (found == rules && !outside)
+        return;
+    std::fprintf(stderr, "\nThe options rule parts from the rules: %s, locale %s\n",
+                 Evaluation.c_str(), Locale);
+    if (outside)
+        std::fprintf(stderr, "  a value is not a view into its entry\n");
+    PrintTexts("option names", Names);
+    PrintTexts("entries", Entries);
+    PrintOptions("the component gave", found);
+    PrintOptions("the rules give", rules);
+    std::abort();
+}
+
+// The names of both watch lists as option names and, when asked, names aimed at the options that
+// `Entries` hold.
+TStringList OptionWatch(const Input& In, const TStringList& Entries, bool Aimed) {
+    TStringList names = In.watch.paramWatch;
+    names.insert(names.end(), In.watch.switchWatch.begin(), In.watch.switchWatch.end());
+    if (Aimed)
+        AddVariants(names, OptionNamesIn(Entries));
+    return names;
+}
+
+// The options rule over the line's entries and the stored ones, in the input's locale and, set
+// for this thread alone, in the other.
+void CheckOptions(const Input& In, const TStringList& LineEntries, const TStringList& Stored) {
+    const TStringList forLine = OptionWatch(In, LineEntries, In.variants);
+    const TStringList forStored = OptionWatch(In, Stored, In.variants);
+    ExpectOptions(LineEntries, forLine, "the line's entries", In.locale);
+    ExpectOptions(Stored, forStored, "the stored entries", In.locale);
+    const char* other = OtherLocale(In.locale);
+    const locale_t global = uselocale(ThreadLocale(other));
+    ExpectOptions(LineEntries, forLine, "the line's entries in the other locale, by uselocale",
+                  other);
+    uselocale(global);
+}
+
 // The first of the longest entries: the one most likely to hold blanks, tabs and quotes.
 std::size_t LongestEntry(const TStringList& Entries) {
     return static_cast<std::size_t>(
@@ -332,7 +456,8 @@ void ThrowHalfWay(const Input& In, const Outcome& Expected) {
     t.ParamWatch = In.watch.paramWatch;
     t.SwitchWatch = In.watch.switchWatch;
     std::vector<Event> seen;
-    Attach(t, In.watch, seen);
+    std::vector<ItemSpan> spans;
+    Attach(t, In.watch, seen, spans);
     auto throwAt = [&seen, last](auto handler) {
         return [&seen, last, handler](TVeltor* s, bool c, std::string n, std::string r) {
             handler(s, c, std::move(n), std::move(r));
@@ -359,7 +484,7 @@ void ThrowHalfWay(const Input& In, const Outcome& Expected) {
     Expect(Collect(t, std::move(seen)), prefix, "a handler throws at an event", In);
 
     seen.clear();
-    Attach(t, In.watch, seen);
+    Attach(t, In.watch, seen, spans);
     t.Execute_LINE(In.line);
     Expect(Collect(t, std::move(seen)), Expected, "the line after a handler threw", In);
 }
@@ -381,15 +506,17 @@ std::size_t AimedAt(const TStringList& Watch, const std::vector<Event>& Events, 
 // length kept; that name back, in its other case; then that name and the next swapped. Each list
 // edits the name that its first event of `Before` named.
 void EditWatchListsInPlace(TVeltor& V, const Input& In, const Outcome& Before,
-                           std::vector<Event>& Events) {
+                           std::vector<Event>& Events, std::vector<ItemSpan>& Spans) {
     const auto evaluate = [&](const char* Evaluation) {
         rules::Watching now = In.watch;
         now.paramWatch = V.ParamWatch;
         now.switchWatch = V.SwitchWatch;
         Events.clear();
+        Spans.clear();
         V.Execute_LINE(In.line);
         Expect(Collect(V, std::move(Events)), rules::ExecuteLine(In.line, now), Evaluation,
                In.locale, now);
+        ExpectSpans(Spans, V.ParamString, now, Evaluation, In.locale);
     };
     struct Aimed {
         TStringList& watch;
@@ -434,7 +561,8 @@ void Misbehave(const Input& In, const Outcome& Expected) {
     m.ParamWatch = In.watch.paramWatch;
     m.SwitchWatch = In.watch.switchWatch;
     std::vector<Event> seen;
-    Attach(m, In.watch, seen);
+    std::vector<ItemSpan> spans;
+    Attach(m, In.watch, seen, spans);
     bool accepted = false;
     auto misuse = [&accepted](auto handler, TStringList TVeltor::*Watch) {
         return [&accepted, handler, Watch](TVeltor* s, bool c, std::string n, std::string r) {
@@ -473,52 +601,62 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Input in = Parse(Data, Size);
     UseLocale(in.locale);
 
+    const TStringList lineEntries = rules::SplitLine(in.line);
+    const TStringList stored = StoredEntries(in.line, in.delimiter);
+    CheckOptions(in, lineEntries, stored);
+
     if (in.variants) {
-        const rules::Found found = rules::ClassifyEntries(rules::SplitLine(in.line));
-        AddVariants(in.watch.paramWatch, found.params);
-        AddVariants(in.watch.switchWatch, found.switches);
+        const rules::Found found = rules::ClassifyEntries(lineEntries);
+        AddVariants(in.watch.paramWatch, ItemNames(found.params));
+        AddVariants(in.watch.switchWatch, ItemNames(found.switches));
     }
     TVeltor v;
     v.ParamWatch = in.watch.paramWatch;
     v.SwitchWatch = in.watch.switchWatch;
     std::vector<Event> events;
-    Attach(v, in.watch, events);
+    std::vector<ItemSpan> spans;
+    Attach(v, in.watch, events, spans);
 
     v.Execute_LINE(in.line);
     const Outcome line = rules::ExecuteLine(in.line, in.watch);
     Expect(Collect(v, std::move(events)), line, "the line", in);
+    ExpectSpans(spans, v.ParamString, in.watch, "the line", in.locale);
 
-    EditWatchListsInPlace(v, in, line, events);
+    EditWatchListsInPlace(v, in, line, events, spans);
 
     // Watch lists changed between evaluations count from the next one on: here each is reversed,
     // which changes the order of an item's events.
     events.clear();
+    spans.clear();
     rules::Watching reversed = in.watch;
     std::reverse(reversed.paramWatch.begin(), reversed.paramWatch.end());
     std::reverse(reversed.switchWatch.begin(), reversed.switchWatch.end());
     v.ParamWatch = reversed.paramWatch;
     v.SwitchWatch = reversed.switchWatch;
-    const TStringList stored = StoredEntries(in.line, in.delimiter);
     v.ParamString = stored;
     v.useProgramParams = false;
     v.SettingsLoaded();
     Expect(Collect(v, std::move(events)), rules::Evaluate(stored, reversed),
            "stored entries, the line parted at the delimiter, watch lists reversed", in.locale,
            reversed);
+    ExpectSpans(spans, stored, reversed, "stored entries, watch lists reversed", in.locale);
     v.ParamWatch = in.watch.paramWatch;
     v.SwitchWatch = in.watch.switchWatch;
 
     // The line viewed in the component's own entry, which splitting it replaces.
     events.clear();
+    spans.clear();
     const std::size_t k = LongestEntry(v.ParamString);
     const std::string copy = v.ParamString[k];
     v.Execute_LINE(v.ParamString[k]);
     Expect(Collect(v, std::move(events)), rules::ExecuteLine(copy, in.watch),
            "the longest stored entry as a line, viewed in ParamString", in);
+    ExpectSpans(spans, v.ParamString, in.watch, "the longest stored entry as a line", in.locale);
 
     // Each evaluation reads the locale in force as it starts, here the other one, set for this
     // thread alone.
     events.clear();
+    spans.clear();
     const char* other = OtherLocale(in.locale);
     const locale_t global = uselocale(ThreadLocale(other));
     v.Execute_LINE(in.line);
@@ -526,8 +664,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     uselocale(global);
     Expect(Collect(v, std::move(events)), inOther,
            "the line once more, in the other locale set by uselocale", other, in.watch);
+    uselocale(ThreadLocale(other));
+    ExpectSpans(spans, v.ParamString, in.watch, "the line in the other locale", other);
+    uselocale(global);
 
     events.clear();
+    spans.clear();
     v.Execute_LINE(in.line);
     Expect(Collect(v, std::move(events)), line, "the line once more", in);
 

@@ -122,24 +122,69 @@ std::optional<Event> Match(char Kind, const Read& Name, const Read& Item) {
     return std::nullopt;
 }
 
-void Classify(const std::string& Item, Found& Found) {
-    if (!Item.empty() && (Item.front() == '-' || Item.front() == '/'))
+void Classify(const std::string& Item, ItemSpan Entries, Found& Found) {
+    if (!Item.empty() && (Item.front() == '-' || Item.front() == '/')) {
         Found.switches.push_back(Item.substr(1));
-    else
+        Found.switchEntries.push_back(Entries);
+    } else {
         Found.params.push_back(Item);
+        Found.paramEntries.push_back(Entries);
+    }
 }
 
-void MatchAll(char Kind, const Texts& Items, const Texts& Names, std::vector<Event>& Events) {
+// Calls `Each` with the place of the item and the event for every pair of item and name that
+// matches.
+template <typename Function>
+void MatchAll(char Kind, const Texts& Items, const Texts& Names, Function Each) {
     std::vector<Read> names;
     for (const std::string& name : Names)
         names.push_back(ReadText(name));
-    for (const std::string& text : Items) {
-        const Read item = ReadText(text);
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        const Read item = ReadText(Items[i]);
         for (const Read& name : names) {
             if (std::optional<Event> event = Match(Kind, name, item))
-                Events.push_back(std::move(*event));
+                Each(i, std::move(*event));
         }
     }
+}
+
+// The option that entry `At` is of the watched name `Name`, number `Index` of its list, if any.
+std::optional<FoundOption> MatchOption(const Texts& Entries, std::size_t At, std::size_t Index,
+                                       const std::string& Name) {
+    const std::string& entry = Entries[At];
+    // No option is written with an empty name.
+    if (Name.empty())
+        return std::nullopt;
+    std::string written;
+    std::optional<std::string> attached;
+    if (entry.size() > 2 && entry.starts_with("--")) {
+        // --NAME, --NAME=VALUE
+        const std::string option = entry.substr(2);
+        const std::size_t equals = option.find('=');
+        written = option.substr(0, equals);
+        if (equals != std::string::npos)
+            attached = option.substr(equals + 1);
+    } else if (entry.size() >= 2 && entry[0] == '-' && entry[1] != '-') {
+        // -N, -NVALUE: N is the one character after the dash.
+        const std::string option = entry.substr(1);
+        written = std::string(Characters(option).front().bytes);
+        if (option.size() > written.size())
+            attached = option.substr(written.size());
+    } else {
+        return std::nullopt;
+    }
+    const bool exact = written == Name;
+    if (!exact && !EqualIgnoringCase(Characters(written), Characters(Name)))
+        return std::nullopt;
+    FoundOption found{Index, exact, At, kNoValueEntry, ""};
+    if (attached) {
+        found.valueEntry = At;
+        found.value = *attached;
+    } else if (At + 1 < Entries.size() && !Entries[At + 1].starts_with('-')) {
+        found.valueEntry = At + 1;
+        found.value = Entries[At + 1];
+    }
+    return found;
 }
 
 } // namespace
@@ -177,26 +222,28 @@ Found ClassifyEntries(const Texts& Entries) {
     Found found;
     bool groupOpen = false;
     std::string group;
+    std::size_t groupBegins = 0;
     // Entry 0 is the program.
     for (std::size_t i = 1; i < Entries.size(); ++i) {
         const std::string& entry = Entries[i];
         if (!groupOpen && BeginsWithQuote(entry)) {
             if (entry.size() >= 2 && EndsWithQuote(entry)) {
-                Classify(entry.substr(1, entry.size() - 2), found);
+                Classify(entry.substr(1, entry.size() - 2), {i, i}, found);
             } else {
                 group = entry.substr(1);
                 groupOpen = true;
+                groupBegins = i;
             }
         } else if (groupOpen && EndsWithQuote(entry)) {
             group += ' ';
             group += entry.substr(0, entry.size() - 1);
-            Classify(group, found);
+            Classify(group, {groupBegins, i}, found);
             groupOpen = false;
         } else if (groupOpen) {
             group += ' ';
             group += entry;
         } else {
-            Classify(entry, found);
+            Classify(entry, {i, i}, found);
         }
     }
     // A group that no entry closed yields nothing.
@@ -210,15 +257,40 @@ std::optional<Event> MatchEntry(char Kind, const std::string& Name, const std::s
 Outcome Evaluate(const Texts& Entries, const Watching& Watch) {
     Found found = ClassifyEntries(Entries);
     Outcome outcome{Entries, std::move(found.params), std::move(found.switches), {}};
+    const auto raise = [&outcome](std::size_t, Event E) { outcome.events.push_back(std::move(E)); };
     if (Watch.paramEvent)
-        MatchAll('P', outcome.params, Watch.paramWatch, outcome.events);
+        MatchAll('P', outcome.params, Watch.paramWatch, raise);
     if (Watch.switchEvent)
-        MatchAll('S', outcome.switches, Watch.switchWatch, outcome.events);
+        MatchAll('S', outcome.switches, Watch.switchWatch, raise);
     return outcome;
 }
 
 Outcome ExecuteLine(std::string_view Line, const Watching& Watch) {
     return Evaluate(SplitLine(Line), Watch);
+}
+
+std::vector<ItemSpan> EventEntries(const Texts& Entries, const Watching& Watch) {
+    const Found found = ClassifyEntries(Entries);
+    std::vector<ItemSpan> spans;
+    const auto of = [&spans](const std::vector<ItemSpan>& Items) {
+        return [&spans, &Items](std::size_t Item, const Event&) { spans.push_back(Items[Item]); };
+    };
+    if (Watch.paramEvent)
+        MatchAll('P', found.params, Watch.paramWatch, of(found.paramEntries));
+    if (Watch.switchEvent)
+        MatchAll('S', found.switches, Watch.switchWatch, of(found.switchEntries));
+    return spans;
+}
+
+std::vector<FoundOption> MatchOptions(const Texts& Entries, const Texts& Names) {
+    std::vector<FoundOption> found;
+    for (std::size_t i = 1; i < Entries.size() && Entries[i] != "--"; ++i) {
+        for (std::size_t n = 0; n < Names.size(); ++n) {
+            if (std::optional<FoundOption> option = MatchOption(Entries, i, n, Names[n]))
+                found.push_back(std::move(*option));
+        }
+    }
+    return found;
 }
 
 } // namespace rules

@@ -9,6 +9,9 @@
 // code with the component.
 //
 // Like the component, it reads characters in the C library's current locale (LC_CTYPE).
+//
+// Beside the window's rules, it states the GNU options rule, which reads the entries as
+// getopt_long reads a program's arguments.
 
 #include "../Event.h"
 
@@ -31,6 +34,9 @@ Texts SplitLine(std::string_view Line);
 struct Found {
     Texts params;
     Texts switches;
+    // the entries that each item was made of
+    std::vector<ItemSpan> paramEntries;
+    std::vector<ItemSpan> switchEntries;
 };
 
 // The items of every entry after the first: a quoted group that spans entries is joined into one,
@@ -63,5 +69,13 @@ Outcome Evaluate(const Texts& Entries, const Watching& Watch);
 
 // Execute_LINE: `Line` split into entries, which are then evaluated.
 Outcome ExecuteLine(std::string_view Line, const Watching& Watch);
+
+// The entries of the item that each event of an evaluation of `Entries` came from, in the order
+// of the events.
+std::vector<ItemSpan> EventEntries(const Texts& Entries, const Watching& Watch);
+
+// The GNU options rule: for every entry after the first up to a lone `--`, and every watched name
+// in list order, the option that the entry is of that name, if any.
+std::vector<FoundOption> MatchOptions(const Texts& Entries, const Texts& Names);
 
 } // namespace rules

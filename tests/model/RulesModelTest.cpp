@@ -14,6 +14,7 @@ namespace {
 using rule_cases::ClassifyCase;
 using rule_cases::LineCase;
 using rule_cases::MatchCase;
+using rule_cases::OptionCase;
 using rule_cases::SplitCase;
 
 class ModelSplits : public testing::TestWithParam<SplitCase> {};
@@ -32,6 +33,8 @@ TEST_P(ModelClassifies, EntriesIntoItems) {
     const rules::Found found = rules::ClassifyEntries(entries);
     EXPECT_EQ(found.params, GetParam().params);
     EXPECT_EQ(found.switches, GetParam().switches);
+    EXPECT_EQ(found.paramEntries, GetParam().paramEntries);
+    EXPECT_EQ(found.switchEntries, GetParam().switchEntries);
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryClassifier, ModelClassifies,
@@ -45,6 +48,15 @@ TEST_P(ModelMatches, PairGivesEvent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WatchMatching, ModelMatches, testing::ValuesIn(rule_cases::MatchCases()));
+
+class ModelOptions : public CaseInItsLocale<OptionCase> {};
+
+TEST_P(ModelOptions, EntriesGiveOptions) {
+    EXPECT_EQ(rules::MatchOptions(GetParam().entries, GetParam().watched), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(GnuOptions, ModelOptions, testing::ValuesIn(rule_cases::OptionCases()),
+                         rule_cases::ByName());
 
 class ModelEvaluates : public CaseInItsLocale<LineCase> {};
 

@@ -74,6 +74,22 @@ void WriteWhere(Output& Out, const Origin& Where) {
 
 constexpr std::string_view kIndent = "          ";
 
+// grep's colour for what matched for the watched names, and green for their References.
+constexpr std::string_view kNameColour = "\x1b[01;31m";
+constexpr std::string_view kReferenceColour = "\x1b[01;32m";
+constexpr std::string_view kColourEnd = "\x1b[m";
+
+// Writes `Text` as shown, set off in `Start` when colour is on.
+void WriteHighlighted(Output& Out, std::string_view Text, Colour Colour, std::string_view Start) {
+    if (Colour == Colour::Off || Text.empty()) {
+        WriteVisible(Out, Text);
+        return;
+    }
+    Append(Out.Buffer(), Start);
+    WriteVisible(Out, Text);
+    Append(Out.Buffer(), kColourEnd);
+}
+
 // Calls `Write` with each field of a process's report, in the order of its JSON object, with the
 // field's name.
 template <typename WriteField> void ForEachField(const ProcessFields& Process, WriteField Write) {
@@ -178,7 +194,7 @@ void WriteJsonRows(Output& Out, std::string_view Key, const std::vector<WatchRow
 
 // What does not change from line to line is laid out once: each row's list and watched name,
 // padded to the column of the modes, and the modes padded to the column of the References.
-TableFormat::TableFormat(const Watch& Watch) {
+TableFormat::TableFormat(const Watch& Watch, Colour Colour) : colour_(Colour) {
     std::size_t nameColumn = std::string_view("watched").size();
     for (const auto* rows : {&Watch.ParamRows(), &Watch.SwitchRows()})
         for (const WatchRow& row : *rows)
@@ -190,8 +206,13 @@ TableFormat::TableFormat(const Watch& Watch) {
         for (const WatchRow& row : Rows) {
             const std::string shown = Visible(row.name);
             const std::size_t pad = nameColumn - std::min(nameColumn, VisibleWidth(row.name));
-            result.push_back({fmt::format("{:<8}{}", List, shown),
-                              fmt::format("{:<8}{}{:{}}", List, shown, "", pad)});
+            std::string padded = fmt::format("{:<8}{}{:{}}", List, shown, "", pad);
+            std::string matched = Colour == Colour::Off
+                                      ? padded
+                                      : fmt::format("{:<8}{}{}{}{:{}}", List, kNameColour, shown,
+                                                    kColourEnd, "", pad);
+            result.push_back(
+                {fmt::format("{:<8}{}", List, shown), std::move(padded), std::move(matched)});
         }
         return result;
     };
@@ -223,15 +244,17 @@ void TableFormat::Write(const Origin& Where, std::string_view Line, const Watch&
     auto rows = [&](const std::vector<WatchRow>& Rows, const std::vector<RowLabel>& Labels) {
         for (std::size_t i = 0; i < Rows.size(); ++i) {
             const WatchRow& row = Rows[i];
+            const RowLabel& label = Labels[i];
             if (row.mode == MatchMode::Unset) {
-                Append(buffer, Labels[i].bare);
-            } else if (row.reference.empty()) {
-                Append(buffer, Labels[i].padded);
-                Append(buffer, ModeWord(row.mode));
+                Append(buffer, label.bare);
             } else {
-                Append(buffer, Labels[i].padded);
-                Append(buffer, paddedModes_[static_cast<std::size_t>(row.mode)]);
-                WriteVisible(Out, row.reference);
+                Append(buffer, row.mode == MatchMode::No ? label.padded : label.matched);
+                if (row.reference.empty()) {
+                    Append(buffer, ModeWord(row.mode));
+                } else {
+                    Append(buffer, paddedModes_[static_cast<std::size_t>(row.mode)]);
+                    WriteHighlighted(Out, row.reference, colour_, kReferenceColour);
+                }
             }
             buffer.push_back('\n');
         }
@@ -269,13 +292,13 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
     Out.WriteFullBlocks();
 }
 
-void WriteMatch(const Origin& Where, const Match& Event, Output& Out) {
+void WriteMatch(const Origin& Where, const Match& Event, Colour Colour, Output& Out) {
     fmt::memory_buffer& buffer = Out.Buffer();
     WriteWhere(Out, Where);
     Append(buffer, std::string_view(Event.kind == ListKind::Param ? "\tparam\t" : "\tswitch\t"));
-    WriteVisible(Out, Event.name);
+    WriteHighlighted(Out, Event.name, Colour, kNameColour);
     Append(buffer, std::string_view(Event.exact ? "\texact\t" : "\tignore-case\t"));
-    WriteVisible(Out, Event.reference);
+    WriteHighlighted(Out, Event.reference, Colour, kReferenceColour);
     if (Where.process)
         WriteProcessFields(Out, *Where.process);
     buffer.push_back('\n');

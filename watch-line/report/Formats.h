@@ -38,11 +38,17 @@ struct Origin {
     const ProcessFields* process = nullptr;
 };
 
+// With colour, the table and the match lines set off each watched name that matched and its
+// Reference with SGR codes, as grep sets off what matched. The codes go around a text as it is
+// shown, escaped where it has to be, so that none falls inside a text from outside and no text
+// from outside can undo one.
+enum class Colour { Off, On };
+
 // Blocks of aligned text, set apart by empty lines: where the line came from, the line, its
 // entries, the found items, then one row per watched name with its match mode and Reference.
 class TableFormat {
 public:
-    explicit TableFormat(const Watch& Watch);
+    TableFormat(const Watch& Watch, Colour Colour);
     void Write(const Origin& Where, std::string_view Line, const Watch& Watch, Output& Out);
 
 private:
@@ -51,12 +57,15 @@ private:
         std::string bare;
         // The same, padded to the column of the modes.
         std::string padded;
+        // The padded label of a row whose name matched: highlighted with colour.
+        std::string matched;
     };
 
     std::vector<RowLabel> paramLabels_;
     std::vector<RowLabel> switchLabels_;
     std::string header_;
     std::array<std::string, 4> paddedModes_;
+    Colour colour_;
     bool first_ = true;
 };
 
@@ -66,4 +75,4 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
 // One line per event, its fields set apart by tabs: where, "param" or "switch", the watched name,
 // "exact" or "ignore-case", and the Reference; for a process then its parent, user ID, user name,
 // executable and time.
-void WriteMatch(const Origin& Where, const Match& Event, Output& Out);
+void WriteMatch(const Origin& Where, const Match& Event, Colour Colour, Output& Out);

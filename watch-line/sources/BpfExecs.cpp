@@ -41,7 +41,7 @@ BpfRefused Refusal(int Error, std::string_view What) {
 // Where the kernel tells the layout of its structures, which the exec trace is fitted to (BTF).
 constexpr const char* kKernelTypes = "/sys/kernel/btf/vmlinux";
 
-// Tells ReadWaiting to stop: `Most` program starts were handed on, or a call threw.
+// Tells libbpf to stop: `Most` program starts were handed on, or a call said no more or threw.
 constexpr int kStop = -1;
 
 // All pieces of one program start are sent at once by one processor, within microseconds: one
@@ -97,18 +97,22 @@ int BpfExecs::Fd() const {
     return bpf_map__fd(trace_->maps.pieces);
 }
 
-void BpfExecs::ReadWaiting(const OnExec& Exec, std::size_t Most) {
+bool BpfExecs::ReadWaiting(const OnExec& Exec, std::size_t Most) {
     exec_ = &Exec;
     budget_ = Most;
+    enough_ = false;
     const int result = ring_buffer__consume(ring_);
     exec_ = nullptr;
     if (thrown_)
         std::rethrow_exception(std::exchange(thrown_, nullptr));
+    if (enough_)
+        return false;
     // The callback's own stop is an error to libbpf, and told apart by what it left.
     if (result < 0 && budget_ > 0)
         throw std::system_error(-result, std::generic_category(), "exec trace");
     if (budget_ > 0)
         ForgetStale();
+    return true;
 }
 
 std::uint64_t BpfExecs::Dropped() const {
@@ -132,41 +136,44 @@ int BpfExecs::OnPiece(void* Self, void* Data, std::size_t Size) {
     // What the handler throws may not go through libbpf's C: it is thrown again once libbpf has
     // returned.
     try {
-        return self.Take(piece);
+        return self.Take(piece) ? 0 : kStop;
     } catch (...) {
         self.thrown_ = std::current_exception();
         return kStop;
     }
 }
 
-int BpfExecs::Take(const exec_piece& Piece) {
+bool BpfExecs::Take(const exec_piece& Piece) {
     const std::string_view data(Piece.data, Piece.length);
     const auto pid = static_cast<pid_t>(Piece.pid);
     const bool last = Piece.offset + Piece.length >= Piece.sent;
     if (Piece.offset == 0 && last) {
         pending_.erase(pid);
-        Deliver(Piece, data);
+        if (!Deliver(Piece, data))
+            return false;
     } else if (Piece.offset == 0) {
         Pending& pending = pending_[pid];
         pending.bootNanoseconds = Piece.boot_ns;
+        pending.area.reserve(Piece.sent);
         pending.area.assign(data);
     } else {
         // A piece whose start was dropped belongs to nothing.
         const auto found = pending_.find(pid);
         if (found == pending_.end() || found->second.bootNanoseconds != Piece.boot_ns ||
             found->second.area.size() != Piece.offset)
-            return 0;
+            return true;
         found->second.area.append(data);
         if (!last)
-            return 0;
+            return true;
         const std::string area = std::move(found->second.area);
         pending_.erase(found);
-        Deliver(Piece, area);
+        if (!Deliver(Piece, area))
+            return false;
     }
-    return --budget_ == 0 ? kStop : 0;
+    return --budget_ > 0;
 }
 
-void BpfExecs::Deliver(const exec_piece& Piece, std::string_view Area) {
+bool BpfExecs::Deliver(const exec_piece& Piece, std::string_view Area) {
     ProcessRead read;
     Process& process = read.process;
     process.pid = static_cast<pid_t>(Piece.pid);
@@ -183,7 +190,8 @@ void BpfExecs::Deliver(const exec_piece& Piece, std::string_view Area) {
         process.arguments.emplace_back(path);
     if (process.executable)
         process.arguments.front() = *process.executable;
-    (*exec_)(read, Piece.boot_ns);
+    enough_ = !(*exec_)(read, Piece.boot_ns);
+    return !enough_;
 }
 
 void BpfExecs::ForgetStale() {

@@ -25,8 +25,8 @@ struct BpfRefused {
 class BpfExecs {
 public:
     // Called for each program start with the process as it was at that moment, and the moment in
-    // nanoseconds of the boot clock.
-    using OnExec = std::function<void(const ProcessRead& Read, std::uint64_t BootNanoseconds)>;
+    // nanoseconds of the boot clock. Returns whether to go on.
+    using OnExec = std::function<bool(const ProcessRead& Read, std::uint64_t BootNanoseconds)>;
 
     // Loads the exec trace and attaches it: from then on, no program start is missed unless it
     // is counted. Throws BpfRefused.
@@ -38,8 +38,9 @@ public:
     // To wait on; readable when program starts wait.
     int Fd() const;
     // Hands on the program starts that wait, up to about `Most` of them, without waiting for
-    // more. What `Exec` throws goes through. Throws std::system_error.
-    void ReadWaiting(const OnExec& Exec, std::size_t Most);
+    // more; false once `Exec` said no more. What `Exec` throws goes through. Throws
+    // std::system_error.
+    bool ReadWaiting(const OnExec& Exec, std::size_t Most);
     // The program starts the kernel dropped, for a full ring buffer, since loading.
     std::uint64_t Dropped() const;
 
@@ -51,16 +52,19 @@ private:
     };
 
     static int OnPiece(void* Self, void* Data, std::size_t Size);
-    int Take(const exec_piece& Piece);
-    void Deliver(const exec_piece& Piece, std::string_view Area);
+    // False to stop reading.
+    bool Take(const exec_piece& Piece);
+    bool Deliver(const exec_piece& Piece, std::string_view Area);
     // Forgets the program starts that will never be complete: one of their pieces was dropped.
     void ForgetStale();
 
     exec_trace* trace_ = nullptr;
     ring_buffer* ring_ = nullptr;
     std::unordered_map<pid_t, Pending> pending_;
-    // While reading: what to call, how many more to hand on, and what a call threw.
+    // While reading: what to call, how many more to hand on, whether it said no more, and what a
+    // call threw.
     const OnExec* exec_ = nullptr;
     std::size_t budget_ = 0;
+    bool enough_ = false;
     std::exception_ptr thrown_;
 };

@@ -13,7 +13,9 @@ int BpfExecs::Fd() const {
     return -1;
 }
 
-void BpfExecs::ReadWaiting(const OnExec&, std::size_t) {}
+bool BpfExecs::ReadWaiting(const OnExec&, std::size_t) {
+    return false;
+}
 
 std::uint64_t BpfExecs::Dropped() const {
     return 0;

@@ -82,14 +82,15 @@ bool Wait(int Source, int Signals) {
 // that was read, and is not reported again.
 class RunningFirst {
 public:
-    RunningFirst(bool Reports, std::uint64_t (*Now)(), const ReportProcess& Report) {
-        if (!Reports)
-            return;
+    // Reports them, by the clock given; false when `Report` said no more.
+    bool Report(std::uint64_t (*Now)(), const ReportProcess& Report) {
         for (const pid_t pid : AllProcesses()) {
             readAt_[pid] = Now();
-            Report(ReadProcess(pid), std::nullopt);
+            if (!Report(ReadProcess(pid), std::nullopt))
+                return false;
         }
         readBy_ = Now();
+        return true;
     }
 
     // Whether the program that `Pid` started at `Nanoseconds` of the clock given was read as a
@@ -111,6 +112,20 @@ private:
 };
 
 } // namespace
+
+std::string_view NameOf(FollowWay Way) {
+    switch (Way) {
+    case FollowWay::Bpf:
+        return "bpf";
+    case FollowWay::Events:
+        return "events";
+    case FollowWay::Scan:
+        return "scan";
+    case FollowWay::Any:
+        break;
+    }
+    return "any";
+}
 
 void Follower::Run(const ReportProcess& Report) {
     const Descriptor signals(SignalsAsDescriptor(), "signals");
@@ -151,23 +166,28 @@ void Follower::Run(const ReportProcess& Report) {
 
 void Follower::FollowBpf(int Signals, const std::string& Why, const ReportProcess& Report) {
     fmt::print(stderr, "watch-line: following new processes through eBPF at each exec{}\n", Why);
-    RunningFirst running(settings_.runningFirst, BootNow, Report);
+    RunningFirst running;
+    if (settings_.runningFirst && !running.Report(BootNow, Report))
+        return;
     // Each report is made as soon as its program start is read: the arguments were taken in the
     // kernel, and a process that has ended since has nothing more to lose.
     const auto exec = [&](const ProcessRead& Read, std::uint64_t Nanoseconds) {
-        if (!running.ReadSince(Read.process.pid, Nanoseconds))
-            Report(Read, FromBoot(Nanoseconds));
+        return running.ReadSince(Read.process.pid, Nanoseconds) ||
+               Report(Read, FromBoot(Nanoseconds));
     };
     constexpr std::size_t kBatch = 256;
-    do
-        bpf_->ReadWaiting(exec, kBatch);
-    while (Wait(bpf_->Fd(), Signals));
+    do {
+        if (!bpf_->ReadWaiting(exec, kBatch))
+            return;
+    } while (Wait(bpf_->Fd(), Signals));
 }
 
 void Follower::FollowEvents(int Signals, const std::string& Why, const ReportProcess& Report) {
     fmt::print(stderr,
                "watch-line: following new processes through the kernel's process events{}\n", Why);
-    RunningFirst running(settings_.runningFirst, MonotonicNow, Report);
+    RunningFirst running;
+    if (settings_.runningFirst && !running.Report(MonotonicNow, Report))
+        return;
     // The processes of a burst of events are all read before any is reported: a process that
     // ends at once is gone in the time it takes to format and write a few reports.
     std::vector<std::pair<ProcessRead, WallTime>> burst;
@@ -180,13 +200,16 @@ void Follower::FollowEvents(int Signals, const std::string& Why, const ReportPro
         burst.clear();
         events_->ReadWaiting(exec, kBurst);
         for (const auto& [read, started] : burst)
-            Report(read, started);
+            if (!Report(read, started))
+                return;
     } while (Wait(events_->Fd(), Signals));
 }
 
 void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
                            const ReportProcess& Report) {
     ProcessScan scan;
+    // A scan is not cut short: once `Report` has said no more, the rest of it is left unread.
+    bool goOn = true;
     // What a scan finds started at its start time. A process that starts its program while it is
     // read may show the arguments of the new program beside the name of the old: the next scan
     // would then take it for a new program and report it twice. So it is read until the name
@@ -194,6 +217,8 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
     const auto report = [&](pid_t Pid, std::uint64_t StartTicks, std::string_view Name) {
         constexpr int kReads = 3;
         std::string before(Name);
+        if (!goOn)
+            return before;
         ProcessRead read = ReadProcess(Pid);
         for (int reads = 1;
              reads < kReads && read.problem == ProcessProblem::None && read.programName != before;
@@ -201,13 +226,15 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
             before = read.programName;
             read = ReadProcess(Pid);
         }
-        Report(read, FromBootTicks(StartTicks));
+        goOn = Report(read, FromBootTicks(StartTicks));
         return read.programName.empty() ? before : read.programName;
     };
     // The first scan finds the processes running now.
     scan.Scan(settings_.runningFirst
                   ? ProcessScan::OnNew(report)
                   : [](pid_t, std::uint64_t, std::string_view Name) { return std::string(Name); });
+    if (!goOn)
+        return;
     fmt::print(stderr, "watch-line: following new processes by scanning them every {} ms{}\n",
                IntervalMs, Why);
     const Descriptor timer(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC), "timer");
@@ -221,5 +248,7 @@ void Follower::FollowScans(unsigned IntervalMs, const std::string& Why, int Sign
         if (read(timer.Get(), &expired, sizeof expired) < 0 && errno != EINTR)
             Fail("timer");
         scan.Scan(report);
+        if (!goOn)
+            return;
     }
 }

@@ -13,12 +13,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 // The ways to follow, from the one that misses least: the exec trace, which reads each program's
 // arguments in the kernel as it starts; the kernel's process events, after which they are read
 // from the process's files; scanning the process files.
 enum class FollowWay { Any, Bpf, Events, Scan };
+
+// The way's name as --via gives it: bpf, events or scan; "any" for the first that can be had.
+std::string_view NameOf(FollowWay Way);
 
 // The way asked for cannot be had here; `why` says so in a few words.
 struct FollowRefused {
@@ -38,18 +42,18 @@ struct FollowSettings {
 
 // Called for each process to report with what its files showed, read as soon as it was found: with
 // the moment it started its program where the kernel told it, without for a process that was found
-// running, which started at its start time.
-using ReportProcess = std::function<void(const ProcessRead& Read, std::optional<WallTime> Started)>;
+// running, which started at its start time. Returns whether to go on following.
+using ReportProcess = std::function<bool(const ProcessRead& Read, std::optional<WallTime> Started)>;
 
 class Follower {
 public:
     explicit Follower(const FollowSettings& Settings) : settings_(Settings) {}
 
     // Says on standard error in one line how it follows and why, then reports processes until
-    // SIGINT, SIGTERM or SIGHUP, or until the output's reader has gone. What `Report` throws ends
-    // it. The signals stay blocked afterwards, so that one that came late cannot kill the program
-    // before it has written its figures. Throws std::system_error, and FollowRefused when the way
-    // asked for cannot be had.
+    // SIGINT, SIGTERM or SIGHUP, until the output's reader has gone, or until `Report` says no
+    // more. The signals stay blocked afterwards, so that one that came late cannot kill the
+    // program before it has written its figures. Throws std::system_error, and FollowRefused when
+    // the way asked for cannot be had.
     void Run(const ReportProcess& Report);
 
     // How often the kernel dropped events for want of room, when its events are used.

@@ -101,7 +101,8 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& 
             pickedCount += Watch.MayMatch(Found[i]) ? 1 : 0;
         }
         for (std::size_t k = 0; k < pickedCount; ++k) {
-            const ItemHead item(Found[begin + picked[k]], Watch, Scratch.head);
+            Scratch.item = begin + picked[k];
+            const ItemHead item(Found[Scratch.item], Watch, Scratch.head);
             for (const std::uint32_t n : FindCandidates(item, Watch, Scratch.candidates))
                 if (const std::optional<Outcome> outcome =
                         MatchEntry(item, names[n], Watch.Locale()))

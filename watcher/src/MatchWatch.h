@@ -24,6 +24,9 @@ static_assert(std::is_same_v<TParamMatch, TSwitchMatch>);
 struct WalkScratch {
     HeadScratch head;
     std::vector<std::uint32_t> candidates;
+    // The place in its list of the item whose events are being raised, which is all that
+    // TVeltor::MatchedEntries needs to find its entries.
+    std::size_t item = 0;
 
     void SizeFor(const PreparedWatch& Watch) {
         head.SizeFor(Watch);

@@ -2,23 +2,29 @@
 #include <watcher/Veltor.h>
 
 #include "ClassifyEntries.h"
+#include "ItemEntries.h"
 #include "MatchWatch.h"
 #include "PreparedWatch.h"
 #include "ProgramArguments.h"
 #include "SplitLine.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace watcher {
 
 // What evaluations keep for the ones that follow: the watch lists as matching last prepared them,
-// and the scratch buffers that each walk writes over.
+// and the scratch buffers that each walk writes over. And, for a handler that asks where its item
+// lies, the list whose events are being raised (none outside a handler) and how far the entries
+// have been walked to answer.
 struct TVeltor::Kept {
     PreparedWatch params;
     PreparedWatch switches;
     LocaleSeen locale;
     WalkScratch scratch;
+    std::optional<ItemList> walking;
+    ItemEntries itemEntries;
 };
 
 TVeltor::TVeltor(TComponent* Owner) : TComponent(Owner), kept_(std::make_unique<Kept>()) {}
@@ -31,6 +37,18 @@ const TStringList& TVeltor::FoundParams() const {
 
 const TStringList& TVeltor::FoundSwitches() const {
     return foundSwitches_;
+}
+
+TEntrySpan TVeltor::MatchedEntries() const {
+    if (!kept_->walking)
+        throw std::logic_error("TVeltor: MatchedEntries was asked outside a handler of the "
+                               "component's events");
+    const std::optional<TEntrySpan> span =
+        kept_->itemEntries.Find(ParamString, *kept_->walking, kept_->scratch.item);
+    if (!span)
+        throw std::logic_error("TVeltor: a handler changed ParamString, which no longer holds the "
+                               "matched item");
+    return *span;
 }
 
 void TVeltor::Execute_LINE(std::string_view Line) {
@@ -57,8 +75,12 @@ void TVeltor::Evaluate() {
     evaluating_ = true;
     struct Done {
         bool& evaluating;
-        ~Done() { evaluating = false; }
-    } done{evaluating_};
+        std::optional<ItemList>& walking;
+        ~Done() {
+            evaluating = false;
+            walking.reset();
+        }
+    } done{evaluating_, kept_->walking};
 
     if (useProgramParams) {
         // Nothing of an earlier evaluation may outlive a failure to read the arguments.
@@ -80,10 +102,15 @@ void TVeltor::Evaluate() {
         if (onSwitchMatch)
             kept_->switches.Prepare(SwitchWatch, locale);
     }
-    if (onParamMatch)
+    kept_->itemEntries.Restart();
+    if (onParamMatch) {
+        kept_->walking = ItemList::Params;
         MatchWatch(this, foundParams_, kept_->params, kept_->scratch, onParamMatch);
-    if (onSwitchMatch)
+    }
+    if (onSwitchMatch) {
+        kept_->walking = ItemList::Switches;
         MatchWatch(this, foundSwitches_, kept_->switches, kept_->scratch, onSwitchMatch);
+    }
 }
 
 } // namespace watcher

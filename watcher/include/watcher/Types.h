@@ -6,6 +6,7 @@
 
 #include <watcher/LanguageStandard.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ namespace watcher {
 using TStringList = std::vector<std::string>;
 
 class TVeltor;
+
+/// Where a found item lies among the entries of `ParamString`, both ends included.
+struct TEntrySpan {
+    std::size_t first; ///< the item's first entry
+    std::size_t last;  ///< its last entry: `first`, but for a quoted group that spans several
+};
 
 /// A parameter matched the watched name `Param`: exactly when `CaseMatch`, otherwise only with case
 /// ignored. `Reference` is what followed `Param=` or `Param:`, at most 255 characters, or empty.

@@ -60,6 +60,13 @@ public:
     /// Read-only, handlers included.
     const TStringList& FoundSwitches() const;
 
+    /// During a handler of this component's events: the entries of `ParamString` that the matched
+    /// item was made of (a quoted group spans several), so that a handler can tell which entries
+    /// to hide. Throws std::logic_error outside a handler, and when a handler of the evaluation
+    /// changed `ParamString` so that it no longer holds that item; after such a change the span
+    /// is of the item that now stands in the matched one's place.
+    TEntrySpan MatchedEntries() const;
+
     /// Sets `useProgramParams` to false, replaces `ParamString` with the entries of `Line` and
     /// evaluates them. Events are raised before it returns, parameters first. Throws
     /// std::logic_error when called from a handler of this component's own events.

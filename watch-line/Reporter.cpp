@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#include "Reporter.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include <unistd.h>
+
+namespace {
+
+bool PrintsMatches(const Options& Options) {
+    return Options.format == Format::Matches && !Options.quiet && !Options.count;
+}
+
+// auto colours only a terminal's output, as grep does, and not for a user who has set NO_COLOR
+// to something (https://no-color.org) or whose terminal says it is dumb.
+Colour ColourFor(Options::Color When) {
+    if (When != Options::Color::Auto)
+        return When == Options::Color::Always ? Colour::On : Colour::Off;
+    const char* noColour = std::getenv("NO_COLOR");
+    const char* terminal = std::getenv("TERM");
+    const bool on = isatty(STDOUT_FILENO) && (noColour == nullptr || *noColour == '\0') &&
+                    (terminal == nullptr || std::string_view(terminal) != "dumb");
+    return on ? Colour::On : Colour::Off;
+}
+
+} // namespace
+
+Reporter::Reporter(const Options& Options)
+    : options_(Options), colour_(ColourFor(Options.color)), out_(STDOUT_FILENO),
+      watch_(Options.paramWatch, Options.switchWatch, {Options.exact, Options.redact},
+             PrintsMatches(Options) ? Watch::MatchHandler([this](const Match& Event) {
+                 Written([&] { WriteMatch(where_, Event, colour_, out_); });
+             })
+                                    : Watch::MatchHandler()),
+      table_(watch_, colour_), status_(Options.quiet) {}
+
+template <typename Write> bool Reporter::Written(Write WriteAll) {
+    if (writeFailed_)
+        return false;
+    try {
+        WriteAll();
+        return true;
+    } catch (const WriteError& error) {
+        writeFailed_ = true;
+        if (error.error != EPIPE)
+            Trouble("write error", std::strerror(error.error));
+        else if (!options_.follow)
+            status_.Trouble();
+        return false;
+    }
+}
+
+bool Reporter::Argument(std::uint64_t Number, std::string_view Line) {
+    where_ = {Origin::Kind::Argument, {}, Number};
+    watch_.EvaluateLine(Line);
+    return Evaluated(watch_.ShownLine(Line));
+}
+
+bool Reporter::FileLine(std::string_view File, std::uint64_t Number, std::string_view Line) {
+    where_ = {Origin::Kind::File, File, Number};
+    watch_.EvaluateLine(Line);
+    return Evaluated(watch_.ShownLine(Line));
+}
+
+bool Reporter::Process(const ::Process& Process, std::optional<WallTime> Started) {
+    fields_.parent = Process.parent;
+    fields_.uid = Process.uid;
+    fields_.user = Process.uid ? userNames_.NameOf(*Process.uid) : std::nullopt;
+    fields_.executable = Process.executable;
+    fields_.time.reset();
+    if (Started)
+        fields_.time = Iso8601(*Started);
+    else if (Process.startTicks)
+        fields_.time = Iso8601(FromBootTicks(*Process.startTicks));
+    where_ = {Origin::Kind::Process, {}, static_cast<std::uint64_t>(Process.pid), &fields_};
+    watch_.EvaluateArguments(Process.arguments);
+    // Shown as the window's edit box would hold it: the entries set apart by blanks.
+    line_.clear();
+    for (const std::string& entry : watch_.Entries()) {
+        if (!line_.empty())
+            line_ += ' ';
+        line_ += entry;
+    }
+    return Evaluated(line_);
+}
+
+bool Reporter::Evaluated(std::string_view Line) {
+    const bool matched = watch_.Matched();
+    if (matched) {
+        ++matched_;
+        counts_.Matched();
+        status_.Matched();
+    }
+    const bool shown = matched || options_.allLines || where_.kind == Origin::Kind::Argument;
+    reported_ += shown ? 1 : 0;
+    if (shown && !options_.quiet && !options_.count) {
+        if (options_.format == Format::Table)
+            Written([&] { table_.Write(where_, Line, watch_, out_); });
+        else if (options_.format == Format::Json)
+            Written([&] { WriteJson(where_, Line, watch_, out_); });
+    }
+    if (writeFailed_ || (matched && (options_.quiet || matched_ == options_.maxCount)))
+        return false;
+    // Following, each report goes out as it happens.
+    return !options_.follow || Written([&] { out_.Flush(); });
+}
+
+void Reporter::Trouble(std::string_view What, std::string_view Why) {
+    fmt::print(stderr, "watch-line: {}: {}\n", What, Why);
+    status_.Trouble();
+}
+
+void Reporter::Waiting() {
+    Written([&] { out_.Flush(); });
+}
+
+void Reporter::Finish() {
+    Written([&] {
+        if (options_.count && !options_.quiet)
+            counts_.Write(out_);
+        out_.Flush();
+    });
+}
