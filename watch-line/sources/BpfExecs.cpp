@@ -48,10 +48,15 @@ constexpr int kStop = -1;
 // still incomplete this long after it started never will be.
 constexpr std::uint64_t kStaleNanoseconds = 1'000'000'000;
 
+// A path resolved is taken again for this long, so that a link changed since is soon followed.
+constexpr std::uint64_t kResolvedNanoseconds = 1'000'000'000;
+// Paths resolved are forgotten all at once past this many.
+constexpr std::size_t kMostResolved = 1024;
+
 // The full path of what runs, from the path it was started by, as the process's executable link
 // would show it. Unknown when the path was relative to the process's own working folder, or named
 // one of its descriptors (fexecve(3)).
-std::optional<std::string> Executable(std::string_view Path) {
+std::optional<std::string> Resolve(std::string_view Path) {
     if (!Path.starts_with('/') || Path.starts_with("/dev/fd/") || Path.starts_with("/proc/"))
         return {};
     char resolved[PATH_MAX];
@@ -184,7 +189,7 @@ bool BpfExecs::Deliver(const exec_piece& Piece, std::string_view Area) {
         read.why = "its arguments could not be read from its memory";
     }
     const std::string_view path(Piece.path, strnlen(Piece.path, sizeof Piece.path));
-    process.executable = Executable(path);
+    process.executable = Executable(path, Piece.boot_ns);
     process.arguments = watcher::SplitCommandLine(Area);
     if (process.arguments.empty())
         process.arguments.emplace_back(path);
@@ -192,6 +197,20 @@ bool BpfExecs::Deliver(const exec_piece& Piece, std::string_view Area) {
         process.arguments.front() = *process.executable;
     enough_ = !(*exec_)(read, Piece.boot_ns);
     return !enough_;
+}
+
+std::optional<std::string> BpfExecs::Executable(std::string_view Path,
+                                                std::uint64_t BootNanoseconds) {
+    const std::string path(Path);
+    const auto found = resolved_.find(path);
+    if (found != resolved_.end() &&
+        BootNanoseconds < found->second.bootNanoseconds + kResolvedNanoseconds)
+        return found->second.executable;
+    if (resolved_.size() >= kMostResolved)
+        resolved_.clear();
+    Resolved& resolved = resolved_[path];
+    resolved = {Resolve(Path), BootNanoseconds};
+    return resolved.executable;
 }
 
 void BpfExecs::ForgetStale() {

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <unordered_map>
 
@@ -57,10 +59,21 @@ private:
     bool Deliver(const exec_piece& Piece, std::string_view Area);
     // Forgets the program starts that will never be complete: one of their pieces was dropped.
     void ForgetStale();
+    // The full path of the executable started by `Path` at `BootNanoseconds`.
+    std::optional<std::string> Executable(std::string_view Path, std::uint64_t BootNanoseconds);
+
+    // A path resolved, and when.
+    struct Resolved {
+        std::optional<std::string> executable;
+        std::uint64_t bootNanoseconds;
+    };
 
     exec_trace* trace_ = nullptr;
     ring_buffer* ring_ = nullptr;
     std::unordered_map<pid_t, Pending> pending_;
+    // The paths of recent program starts resolved: most programs start again and again, and each
+    // resolving looks up every folder on the way.
+    std::unordered_map<std::string, Resolved> resolved_;
     // While reading: what to call, how many more to hand on, whether it said no more, and what a
     // call threw.
     const OnExec* exec_ = nullptr;

@@ -60,14 +60,18 @@ int SignalsAsDescriptor() {
 // Waits on `Source` besides the signals and the output: true when `Source` is readable, false
 // when the loop is to end. Standard output is watched for nothing but its errors: a pipe whose
 // reader has gone shows one, and a terminal or socket that has closed a hang-up.
-bool Wait(int Source, int Signals) {
+// With a timeout, true also once that has passed; a `Source` of -1 waits for the timeout alone.
+bool Wait(int Source, int Signals, int TimeoutMs = -1) {
     std::array<pollfd, 3> waits{{{Source, POLLIN, 0}, {Signals, POLLIN, 0}, {STDOUT_FILENO, 0, 0}}};
     for (;;) {
-        if (poll(waits.data(), waits.size(), -1) < 0) {
+        const int ready = poll(waits.data(), waits.size(), TimeoutMs);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             Fail("poll");
         }
+        if (ready == 0)
+            return true;
         if (waits[1].revents != 0 || (waits[2].revents & (POLLERR | POLLHUP)) != 0)
             return false;
         if (waits[2].revents & POLLNVAL)
@@ -176,8 +180,12 @@ void Follower::FollowBpf(int Signals, const std::string& Why, const ReportProces
                Report(Read, FromBoot(Nanoseconds));
     };
     constexpr std::size_t kBatch = 256;
+    // The kernel wakes the follower for a program start only when it has read all before it, so
+    // that in a stream of them each would wake it alone. A short pause after each read lets them
+    // gather, to be read many at a wake-up.
+    constexpr int kGatherMs = 1;
     do {
-        if (!bpf_->ReadWaiting(exec, kBatch))
+        if (!bpf_->ReadWaiting(exec, kBatch) || !Wait(-1, Signals, kGatherMs))
             return;
     } while (Wait(bpf_->Fd(), Signals));
 }
