@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Installs the library for find_package and pkg-config users. Each part is an install component, so
 # that one can be installed alone: `runtime` is the shared library, `development` what building
-# against the library needs; the programs add `demo` and `watch-line`.
+# against the library needs; the API reference adds `reference`, the programs `demo` and
+# `watch-line`.
 include(CMakePackageConfigHelpers)
 
 set(WATCHER_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/watcher)

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Debian packages by CPack, one per install component: libwatcher-dev (and libwatcher1 when the
-# library is shared), tveltor-demo and watch-line. They are to pass lintian without a warning.
+# library is shared), libwatcher-doc (when the API reference is made), tveltor-demo and
+# watch-line. They are to pass lintian without a warning.
 set(WATCHER_MAINTAINER "The TVeltor authors <tveltor@example.org>" CACHE STRING
   "Maintainer of the Debian packages, a name and an address")
 
@@ -54,6 +55,22 @@ ${watcher_about}
 
 This package holds the C++ headers, ${watcher_dev_library},
 the CMake package (find_package watcher) and the pkg-config file (watcher).")
+
+# The API reference is the same on every architecture, and registered with doc-base, as Debian
+# wants for HTML documentation, so that documentation browsers list it; Staged.cmake adds the
+# registration, which belongs to the package only.
+if(TARGET docs)
+  set(CPACK_DEBIAN_REFERENCE_PACKAGE_NAME libwatcher-doc)
+  set(CPACK_DEBIAN_REFERENCE_PACKAGE_SECTION doc)
+  set(CPACK_DEBIAN_REFERENCE_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_REFERENCE_DESCRIPTION "command-line watcher component (API reference)
+${watcher_about}
+
+This package holds the reference of the C++ API, as HTML.")
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS ${CPACK_DEBIAN_REFERENCE_PACKAGE_NAME})
+  set(CPACK_WATCHER_DOC_BASE ${PROJECT_BINARY_DIR}/debian/doc-base)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/doc-base.in ${CPACK_WATCHER_DOC_BASE} @ONLY)
+endif()
 
 set(CPACK_DEBIAN_DEMO_PACKAGE_NAME tveltor-demo)
 set(CPACK_DEBIAN_DEMO_PACKAGE_SECTION devel)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Unit1.h"
 
+#include "AsciiCase.h"
 #include "ListBox.h"
 #include "VeltorSettings.h"
 #include "ui_Unit1.h"
@@ -8,9 +9,7 @@
 #include <QApplication>
 #include <QFile>
 
-#include <algorithm>
 #include <functional>
-#include <string_view>
 
 namespace {
 
@@ -20,17 +19,6 @@ QStringList Rows(const watcher::TStringList& List) {
     for (const std::string& text : List)
         rows.push_back(QString::fromStdString(text));
     return rows;
-}
-
-char UpperLetter(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Only a to z are folded, unlike the component's own comparison, so names written with other
-// letters in other cases keep rows of their own.
-bool SameLetters(std::string_view A, std::string_view B) {
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(),
-                      [](char a, char b) { return UpperLetter(a) == UpperLetter(b); });
 }
 
 } // namespace
@@ -124,7 +112,7 @@ void TForm1::TResultColumn::ShowMatch(const watcher::TStringList& Watch, bool Ca
     const QString mode = CaseMatch ? QStringLiteral("True") : QStringLiteral("False");
     const QString reference = QString::fromStdString(Reference);
     for (qsizetype row = 0; row < watched; ++row) {
-        if (SameLetters(Name, Watch[static_cast<std::size_t>(row)])) {
+        if (SameIgnoringAsciiCase(Name, Watch[static_cast<std::size_t>(row)])) {
             Modes[row] = mode;
             References[row] = reference;
         }

@@ -40,7 +40,6 @@ public:
             Fail(component_, QStringLiteral("setting \"%1\" must be a list of strings").arg(Name));
         const QJsonArray entries = value.toArray();
         TStringList list;
-        list.reserve(entries.size());
         for (qsizetype i = 0; i < entries.size(); ++i) {
             if (!entries[i].isString())
                 Fail(component_,

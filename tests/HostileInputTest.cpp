@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LongReference{"FourByteCharacters", "C.UTF-8", "😀", Repeat("😀", 255)},
                     LongReference{"UndecodableBytes", "C.UTF-8", "\xFF\xC3",
                                   Repeat("\xFF\xC3", 127) + "\xFF"}),
-    [](const testing::TestParamInfo<LongReference>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LongReference>& Info) { return Info.param.name; });
 
 TEST(HugeName, OfHundredThousandCharacters) {
     const std::string name(100'000, 'n');

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using watcher::TStringList;
@@ -55,6 +56,26 @@ TEST(MatchWatch, NamesFoundByDifferentStretchesKeepWatchListOrder) {
                                               {'P', false, "A", "b=c"},
                                               {'P', false, "X", "y"},
                                               {'P', true, "x:y", ""}}));
+}
+
+// Two stretches of one item whose 64-bit hashes are the same, as the index hashes them: "K" and
+// "K=JDFP...", found once by a search for a string that FNV-1a brings back to the hash of "K"
+// (a collision search meeting in the middle, forward from "K=" and backward from "K"). Each name
+// is found by the stretch of its own length, once.
+TEST(MatchWatch, StretchesWhoseHashesCollideGiveEachNameOnce) {
+    const std::string shorter = "K";
+    const std::string longer = "K=JDFPBECNENDHCJGGGLEBCMBADIPMKICG";
+    const auto hash = [](const std::string& Text) {
+        std::uint64_t h = watcher::PreparedWatch::Key::kFnvOffsetBasis;
+        for (const char c : Text)
+            h = watcher::PreparedWatch::Key::Mix(h, static_cast<unsigned char>(c));
+        return h;
+    };
+    ASSERT_EQ(hash(shorter), hash(longer));
+    EventLog log;
+    MatchOnce({longer}, {shorter, longer}, log.Handler('P'));
+    EXPECT_EQ(log.events, (std::vector<Event>{{'P', true, shorter, longer.substr(2)},
+                                              {'P', true, longer, ""}}));
 }
 
 // Reading an item's head ends where no longer name can follow; what the rule looks at must still

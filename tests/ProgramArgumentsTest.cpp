@@ -102,7 +102,7 @@ std::string RelativeProbe() {
 
 // A process's argument memory, as /proc/PID/cmdline shows it: every argument ended by a NUL,
 // except the last when the process rewrote its arguments without one.
-TEST(SplitCommandLine, GivesEachArgumentEndedByANul) {
+TEST(SplitNulSeparated, GivesEachArgumentEndedByANul) {
     using namespace std::string_literals;
     const std::vector<std::pair<std::string, Strings>> cases{
         {""s, {}},
@@ -112,7 +112,7 @@ TEST(SplitCommandLine, GivesEachArgumentEndedByANul) {
         {"\0\0"s, {"", ""}},
     };
     for (const auto& [commandLine, arguments] : cases)
-        EXPECT_EQ(watcher::SplitCommandLine(commandLine), arguments)
+        EXPECT_EQ(watcher::SplitNulSeparated(commandLine), arguments)
             << "bytes: " << testing::PrintToString(commandLine);
 }
 

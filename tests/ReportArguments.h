@@ -12,8 +12,8 @@
 
 inline void PrintHex(const char* Tag, const std::string& Text) {
     std::printf("%s ", Tag);
-    for (const unsigned char c : Text)
-        std::printf("%02x", c);
+    for (const char c : Text)
+        std::printf("%02hhx", c);
     std::printf("\n");
 }
 

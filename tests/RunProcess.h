@@ -49,6 +49,7 @@ inline StartedProcess StartProcess(const std::filesystem::path& Program,
     std::vector<std::string> words{Program.filename().string()};
     words.insert(words.end(), Arguments.begin(), Arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);

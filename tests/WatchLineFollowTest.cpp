@@ -351,6 +351,22 @@ TEST_P(WatchLineFollow, AllLinesReportsProcessesThatMatchedNothingToo) {
     EXPECT_EQ(ended.err.find(" 0 reported"), std::string::npos) << ended.err;
 }
 
+TEST_P(WatchLineFollow, HidesTheSecretsOfWhatItReportsAsTheExampleUnitRunsIt) {
+    const Strings arguments = Follow({"--json", "--secrets"});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    const std::string secret = kSecretBytes + kTag;
+    IdleChild child({"--password", secret, "-Token:" + secret, "api-key=" + secret});
+    ASSERT_TRUE(run.AwaitOutput("\"pid\":" + std::to_string(child.Pid()) + ","));
+    const ProcessResult ended = run.End(SIGTERM);
+    // other processes of the machine may hold what looks like a secret to no watched name
+    const std::string record = RecordOf(Records(ended.out), child.Pid()).dump();
+    EXPECT_EQ(ShownBytesOfSecrets(record), "") << record;
+    EXPECT_EQ(record.find(kTag), std::string::npos) << record;
+    EXPECT_NE(record.find("***"), std::string::npos) << record;
+    EXPECT_EQ(ShownBytesOfSecrets(ended.err), "") << ended.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Bpf, Way::Events, Way::Scanning),
                          [](const testing::TestParamInfo<Way>& Info) {
                              return Info.param == Way::Bpf      ? "ByBpf"
@@ -450,7 +466,7 @@ TEST(WatchLineFollowBpf, ReportsEachProgramWithTheArgumentsItWasStartedWith) {
     const std::string truePath = std::filesystem::canonical("/bin/true").string();
     // Beyond the exec trace's record of 16 KiB, and beyond one argument's largest, 128 KiB.
     Strings longArguments{kTag + "=long"};
-    for (int i = 0; i < 40; ++i)
+    for (std::size_t i = 0; i < 40; ++i)
         longArguments.push_back(std::string(1000 + i, static_cast<char>('a' + i % 26)));
     longArguments.push_back(std::string(std::size_t{128} * 1024 - 1, 'z'));
     Strings longEntries{truePath};

@@ -6,6 +6,7 @@
 
 #include "RunProcess.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,7 @@ using Strings = std::vector<std::string>;
 
 inline const std::filesystem::path kWatchLine = WATCH_LINE;
 inline const std::filesystem::path kIdleChild = std::filesystem::canonical(IDLE_CHILD);
+inline const std::filesystem::path kTitledChild = std::filesystem::canonical(TITLED_CHILD);
 
 // The records a run printed with --json, one a line.
 inline json Records(const std::string& Out) {
@@ -66,10 +68,11 @@ inline std::string WriteFile(const std::string& Name, const std::string& Text) {
     return path.string();
 }
 
-// A running process with known arguments; it ends with the test.
+// A running process with known arguments, the idle child's unless told; it ends with the test.
 class IdleChild {
 public:
-    explicit IdleChild(const Strings& Arguments) : started_(StartProcess(kIdleChild, Arguments)) {
+    explicit IdleChild(const Strings& Arguments, const std::filesystem::path& Program = kIdleChild)
+        : started_(StartProcess(Program, Arguments)) {
         char ready[6];
         if (started_.pid > 0 && read(started_.out, ready, sizeof ready) != sizeof ready)
             ADD_FAILURE() << "the idle child did not start";
@@ -89,6 +92,23 @@ public:
 private:
     StartedProcess started_;
 };
+
+// The bytes that secrets in tests are made of; they appear nowhere else in what the tests print:
+// not in the program's words, the watched names, the paths or the times.
+inline const std::string kSecretBytes = "\xc2\xa4\xc2\xa6";
+
+// The bytes of secrets in `Text`, and the escapes that would show them, as escapes; empty when
+// there are none.
+inline std::string ShownBytesOfSecrets(const std::string& Text) {
+    std::string found;
+    for (const char byte : Text)
+        if (kSecretBytes.find(byte) != std::string::npos)
+            found += fmt::format("\\x{:02x}", static_cast<unsigned char>(byte));
+    for (const char* escape : {"\\u00a4", "\\u00a6", "\\xc2", "\\xa4", "\\xa6"})
+        if (Text.find(escape) != std::string::npos)
+            found += escape;
+    return found;
+}
 
 // Blanks, tabs, quotes, empty arguments and text outside ASCII, each to come back as passed.
 inline const Strings kArguments{"plain",      "two words", "tab\there", "",        "\"quoted\"",

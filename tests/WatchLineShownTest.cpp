@@ -14,18 +14,6 @@
 
 namespace {
 
-// The secrets' bytes appear nowhere else in what the tests print: not in the program's words, the
-// watched names, the paths or the times.
-const std::string kSecretBytes = "\xc2\xa4\xc2\xa6";
-
-std::string ShownBytesOfSecrets(const std::string& Text) {
-    std::string found;
-    for (const char byte : Text)
-        if (kSecretBytes.find(byte) != std::string::npos)
-            found += fmt::format("\\x{:02x}", static_cast<unsigned char>(byte));
-    return found;
-}
-
 const Strings kFormats[] = {{}, {"--json"}, {"-o"}};
 
 TEST(WatchLineRedact, NoByteOfARedactedReferenceIsShownInAnyFormat) {
@@ -76,8 +64,9 @@ TEST(WatchLineRedact, EverythingAfterTheSeparatorIsHiddenAndNothingElse) {
               "p Mode=open Password=*** Password=*** -Password:*** \"Password=*** ***\" Password");
     EXPECT_EQ(record["entries"], json({"p", "Mode=open", "Password=***", "Password=***",
                                        "-Password:***", "\"Password=***", "***\"", "Password"}));
+    // a group's items are those of its entries as shown: each hidden entry shows ***
     EXPECT_EQ(record["params"],
-              json({"Mode=open", "Password=***", "Password=***", "Password=***", "Password"}));
+              json({"Mode=open", "Password=***", "Password=***", "Password=*** ***", "Password"}));
     EXPECT_EQ(record["switches"], json({"Password:***"}));
     // the last match of Password was the bare name, which has no Reference to hide
     EXPECT_EQ(record["paramWatch"], Rows({{"Password", "True", ""}, {"Mode", "True", "open"}}));

@@ -116,6 +116,20 @@ TEST(WatchLineJson, NamesThatDifferOnlyInCaseShareTheirRowsAsInTheWindow) {
     EXPECT_EQ(records[0]["switchWatch"], Rows({{"x", "False", "2"}}));
 }
 
+TEST(WatchLineJson, EachLineShowsOnlyItsOwnMatches) {
+    // each line's matches are undone for the next, however its rows were found
+    const json records =
+        RunJson({"--all-lines", "--params", "a,A,b", "--switches", "x", "--options", "o"},
+                "p a=1 -x --o=2\np b=3\np\n");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1]["paramWatch"],
+              Rows({{"a", "NO", ""}, {"A", "NO", ""}, {"b", "True", "3"}}));
+    EXPECT_EQ(records[1]["switchWatch"], Rows({{"x", nullptr, ""}}));
+    EXPECT_EQ(records[1]["optionWatch"], Rows({{"o", nullptr, ""}}));
+    EXPECT_EQ(records[2]["paramWatch"],
+              Rows({{"a", nullptr, ""}, {"A", nullptr, ""}, {"b", nullptr, ""}}));
+}
+
 TEST(WatchLineJson, StringsKeepEveryCharacterAndReplaceBytesThatAreNotUtf8) {
     const struct {
         std::string item, parsed;
@@ -286,6 +300,9 @@ TEST(WatchLineExit, UsageErrorsGetOneLineAndAPointerToHelp) {
         std::string message;
     } cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
+        // a line given without -- before it is taken for options, whose values may be secrets
+        {{"mysql", "--password=Hunter2"}, "unknown option '--password'"},
+        {{"mysql", "-pHunter2"}, "unknown option '-p'"},
         {{"-x", "line"}, "unknown option '-x'"},
         {{"--bogus", "--bad"}, "unknown option '--bogus'"},
         // what a terminal would not show as it is comes escaped
@@ -384,6 +401,17 @@ TEST(WatchLineProcesses, ArgumentsAreSeenAsTheProgramSeesItsOwn) {
     EXPECT_EQ(record["switches"], json({"Src:x y"}));
     EXPECT_EQ(record["paramWatch"][0], Rows({{"Mode", "True", "a b"}})[0]);
     ExpectProcessFields(record, before, after);
+}
+
+TEST(WatchLineProcesses, AProcessThatWroteATitleOverItsArgumentsIsReadAsItsTitle) {
+    const std::string title = "backup Mode=full -Src:/home";
+    IdleChild child({title}, kTitledChild);
+    const json records = RunJson({"--pid", std::to_string(child.Pid())});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["line"], title);
+    EXPECT_EQ(records[0]["entries"], json({"backup", "Mode=full", "-Src:/home"}));
+    EXPECT_EQ(records[0]["exe"], kTitledChild.string());
+    EXPECT_EQ(records[0]["paramWatch"][0], Rows({{"Mode", "True", "full"}})[0]);
 }
 
 TEST(WatchLineProcesses, AnotherUsersProcessIsReadWithoutItsExecutable) {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Options.h"
 
+#include "AsciiCase.h"
 #include "EmptyValues.h"
+#include "SecretNames.h"
 #include "WindowWatchLists.h"
 #include "report/Text.h"
-#include "report/Watch.h"
 #include "sources/LineReader.h"
 
 #include <watcher/Version.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -133,17 +135,35 @@ CLI::Validator WordCheck(std::vector<std::string> Words) {
 // Every name to redact is watched, so that no Reference meant to be hidden can slip through a name
 // that would never match.
 void CheckRedacted(const Options& Options) {
-    for (const std::string& name : Options.redact) {
-        const auto watched = [&](const watcher::TStringList& Names) {
-            return std::any_of(Names.begin(), Names.end(), [&](const std::string& Watched) {
-                return SameIgnoringAsciiCase(Watched, name);
-            });
-        };
-        if (!watched(Options.paramWatch) && !watched(Options.switchWatch) &&
-            !watched(Options.optionWatch))
+    std::unordered_set<std::string_view, AsciiCaseHash, AsciiCaseEqual> watched;
+    for (const watcher::TStringList* names :
+         {&Options.paramWatch, &Options.switchWatch, &Options.optionWatch})
+        watched.insert(names->begin(), names->end());
+    for (const std::string& name : Options.redact)
+        if (!watched.contains(name))
             throw CLI::ValidationError("--redact",
                                        fmt::format("{} is not a watched name", Quoted(name)));
+}
+
+// The shipped names of secrets are watched in every list, and hidden.
+void AddSecrets(Options& Options) {
+    watcher::TStringList names;
+    try {
+        names = SecretNames();
+    } catch (const std::runtime_error& error) {
+        throw CLI::ValidationError("--secrets", error.what());
     }
+    for (watcher::TStringList* list :
+         {&Options.paramWatch, &Options.switchWatch, &Options.optionWatch, &Options.redact})
+        list->insert(list->end(), names.begin(), names.end());
+}
+
+// An option's name without its value: a line given without `--` before it may be taken for an
+// option, and what it holds may be a secret.
+std::string OptionName(std::string_view Word) {
+    if (Word.starts_with("--"))
+        return std::string(Word.substr(0, Word.find('=')));
+    return std::string(Word.substr(0, 2));
 }
 
 // What CLI11 refused, in the tool's own words.
@@ -159,8 +179,9 @@ std::string InOwnWords(const CLI::ParseError& Error, const CLI::App& App) {
     };
     if (dynamic_cast<const CLI::ExtrasError*>(&Error)) {
         const std::vector<std::string> extras = App.remaining();
-        return extras.empty() ? "unknown options"
-                              : fmt::format("unknown option {}", Quoted(extras.front()));
+        return extras.empty()
+                   ? "unknown options"
+                   : fmt::format("unknown option {}", Quoted(OptionName(extras.front())));
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&Error)) {
         // A flag is named without its dashes here.
@@ -193,6 +214,15 @@ watches what the window calls -password.
 From files, standard input and processes, only the command lines that matched are printed,
 unless --all-lines; a LINE argument is printed whether it matched or not.
 
+GNU options: --options NAME watches --NAME, --NAME=VALUE and --NAME VALUE (unless VALUE
+begins with -), and for a one-letter NAME -NVALUE and -N VALUE, as getopt_long reads them;
+after a lone --, nothing is an option. The value is the Reference.
+
+Secrets: --redact NAME shows *** for the values of NAME in every list that watches it and in
+every output. --secrets watches as parameters, switches and options alike, and redacts, the
+names of this file, one a line; give more names beside it with their list and --redact:
+  {}
+
 Following: --follow reports each process as it starts whose command line matched, until
 SIGINT, SIGTERM or SIGHUP, -m, or the end of its output. It follows the first way it may:
   bpf     an eBPF program reads each new program's arguments in the kernel as it starts
@@ -209,8 +239,8 @@ Output:
               and per watched name its match mode (True exact, False case ignored, NO another
               name of its list matched) and Reference
   --json      one JSON object per command line, for scripts
-  --matches   one line per match, its fields set apart by tabs: where, param or switch, the
-              watched name, exact or ignore-case, the Reference
+  --matches   one line per match, its fields set apart by tabs: where, param, switch or
+              option, the watched name, exact or ignore-case, the Reference
   -c          the number of command lines that matched; per source with several
 A text with a control character, a bidirectional control or a byte that is not UTF-8, or that
 begins with a double quote, is shown in double quotes with escapes. With --color, the names
@@ -225,9 +255,10 @@ Examples:
   watch-line --matches --switches=--password -f ~/.bash_history
   watch-line --json --params User,Password --all-processes
   watch-line --follow -m1 --switches debug
+  watch-line -o --secrets -f ~/.bash_history
   watch-line --follow --json --redact Password
 )",
-                       Joined(kParamWatch), Joined(kSwitchWatch));
+                       Joined(kParamWatch), Joined(kSwitchWatch), SecretNamesFile());
 }
 
 // Shows each option with the name of its one value; that an option may be given again is said in
@@ -354,9 +385,10 @@ Declared::Declared(CLI::App& App, Options& Options) {
     options_ = AddList(App, "--options", Options.optionWatch, Marks::Kept,
                        "GNU option names to watch for, as getopt_long reads them (repeatable)");
     AddList(App, "--redact", Options.redact, Marks::Dropped,
-            "show *** for the Reference of these watched names (repeatable)");
+            "show *** for the values of these watched names (repeatable)");
     App.add_flag("--secrets", Options.secrets,
-                 "watch and redact the shipped names that often carry secrets");
+                 "watch and redact the shipped names that often carry secrets, as parameters, "
+                 "switches and options");
 }
 
 } // namespace
@@ -378,11 +410,13 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         // CLI11 takes a list of words in reverse order.
         std::reverse(words.begin(), words.end());
         app.parse(words);
-        // Naming any list of names replaces the window's lists.
-        if (!declared.NamesGiven()) {
+        // Naming any list of names replaces the window's lists; so do the shipped names of secrets.
+        if (!declared.NamesGiven() && !options.secrets) {
             options.paramWatch = kParamWatch;
             options.switchWatch = kSwitchWatch;
         }
+        if (options.secrets)
+            AddSecrets(options);
         CheckRedacted(options);
         // --interval scans, which only --via scan is.
         if (options.intervalMs && options.via != Options::Via::Any &&

@@ -32,7 +32,8 @@ Colour ColourFor(Options::Color When) {
 
 Reporter::Reporter(const Options& Options)
     : options_(Options), colour_(ColourFor(Options.color)), out_(STDOUT_FILENO),
-      watch_(Options.paramWatch, Options.switchWatch, {Options.exact, Options.redact},
+      watch_({Options.paramWatch, Options.switchWatch, Options.optionWatch},
+             {Options.exact, Options.redact},
              PrintsMatches(Options) ? Watch::MatchHandler([this](const Match& Event) {
                  Written([&] { WriteMatch(where_, Event, colour_, out_); });
              })
@@ -78,15 +79,13 @@ bool Reporter::Process(const ::Process& Process, std::optional<WallTime> Started
     else if (Process.startTicks)
         fields_.time = Iso8601(FromBootTicks(*Process.startTicks));
     where_ = {Origin::Kind::Process, {}, static_cast<std::uint64_t>(Process.pid), &fields_};
-    watch_.EvaluateArguments(Process.arguments);
-    // Shown as the window's edit box would hold it: the entries set apart by blanks.
-    line_.clear();
-    for (const std::string& entry : watch_.Entries()) {
-        if (!line_.empty())
-            line_ += ' ';
-        line_ += entry;
+    if (Process.title) {
+        watch_.EvaluateLine(*Process.title);
+        return Evaluated(watch_.ShownLine(*Process.title));
     }
-    return Evaluated(line_);
+    watch_.EvaluateArguments(Process.arguments);
+    // Shown as the window's edit box would hold it.
+    return Evaluated(watch_.JoinedEntries());
 }
 
 bool Reporter::Evaluated(std::string_view Line) {

@@ -56,7 +56,6 @@ private:
     ExitStatus status_;
     ProcessFields fields_;
     UserNames userNames_;
-    std::string line_;
     std::uint64_t matched_ = 0;
     std::uint64_t reported_ = 0;
     bool writeFailed_ = false;

@@ -6,6 +6,7 @@
 //   watch_line_loop FILE                 evaluate every line of FILE; prints the number of events
 //   watch_line_loop lines FILE BYTES     write sample-like command lines, BYTES in all
 //   watch_line_loop line FILE BYTES      write one sample-like command line of BYTES
+//   watch_line_loop short FILE LINES     write LINES sample-like command lines of 64 bytes each
 #include "SampleLines.h"
 #include "WindowWatchLists.h"
 
@@ -29,6 +30,16 @@ void WriteLines(std::ofstream& Out, std::size_t Bytes) {
         const std::size_t size = 20 + (seed >> 8) % 281;
         Out << MakeLine(size, seed) << '\n';
         written += size + 1;
+    }
+}
+
+// Lines of one size, on which the cost of each line, whatever its length, shows most.
+void WriteShortLines(std::ofstream& Out, std::size_t Lines) {
+    constexpr std::size_t kSize = 64;
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < Lines; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        Out << MakeLine(kSize, seed) << '\n';
     }
 }
 
@@ -58,15 +69,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string what = argc == 4 ? argv[1] : "";
-    if (what != "lines" && what != "line") {
-        std::cerr << "usage: watch_line_loop FILE | lines FILE BYTES | line FILE BYTES\n";
+    if (what != "lines" && what != "line" && what != "short") {
+        std::cerr
+            << "usage: watch_line_loop FILE | lines FILE BYTES | line FILE BYTES | short FILE "
+               "LINES\n";
         return 2;
     }
     std::ofstream out(argv[2], std::ios::binary);
-    const std::size_t bytes = std::strtoull(argv[3], nullptr, 10);
+    const std::size_t count = std::strtoull(argv[3], nullptr, 10);
     if (what == "lines")
-        WriteLines(out, bytes);
+        WriteLines(out, count);
+    else if (what == "short")
+        WriteShortLines(out, count);
     else
-        out << MakeLine(bytes, 4242) << '\n';
+        out << MakeLine(count, 4242) << '\n';
     return out.good() ? 0 : 1;
 }

@@ -13,7 +13,10 @@ process's maximum resident set as GNU time reports it (a process started straigh
 would count the resident set of Python from before its exec): for 5 MB and 50 MB of lines, which should not
 differ, and for one long line of 50 MB, from which the resident set of a run over an empty file is
 taken away, set against the line's size: a sample-like line, whose entries are short, and a line
-of 50 entries of 1 MB. Prints the medians and their ratios, and exits with 1
+of 50 entries of 1 MB. Redaction: each format again with --redact Password, set against the same
+format without it. Names: 20,000 sample-like lines of 64 bytes, read with --matches and with
+--count, watching the window's 11 names and then 10,000 names (the window's and 9,989 that never
+match, half parameters and half switches). Prints the medians and their ratios, and exits with 1
 when a target is missed.
 """
 
@@ -32,6 +35,14 @@ FLAT_TARGET_KIB = 1024  # growth of the resident set from 5 MB to 50 MB of lines
 # The table and JSON print every line, as they did before they printed only those that matched,
 # so that the figures stay comparable.
 FORMATS = {"table": ["--all-lines"], "--json": ["--json", "--all-lines"], "--matches": ["--matches"]}
+REDACT_TARGET = 1.2  # each format's time with --redact over the same without, at most
+REDACTED = ["--redact", "Password"]
+# The window's watch lists, and as many names again as make 10,000 in all.
+WINDOW_PARAMS = ["Mode", "Order", "User", "Password", "Message", "Original", "from", "TO"]
+WINDOW_SWITCHES = ["Src", "Dst", "Log"]
+MANY_NAMES = 10000
+SHORT_LINES = 20000
+NAME_FORMATS = {"--matches": ["--matches"], "--count": ["--count"]}
 
 
 def run(command):
@@ -44,6 +55,47 @@ def run(command):
         if code not in (0, 1):
             sys.exit(f"{' '.join(command)} failed with exit code {code}")
         return elapsed, int(report.read().split()[-1])
+
+
+def name_options(count):
+    """The options that watch `count` names: the window's, then names that never match."""
+    more = count - len(WINDOW_PARAMS) - len(WINDOW_SWITCHES)
+    params = WINDOW_PARAMS + [f"Unwatched{n}" for n in range(more // 2)]
+    switches = WINDOW_SWITCHES + [f"Unwatched{n}" for n in range(more // 2, more)]
+    # One option per thousand names keeps each argument far below the kernel's limit.
+    options = []
+    for option, names in (("--params", params), ("--switches", switches)):
+        for start in range(0, len(names), 1000):
+            options.append(f"{option}={','.join(names[start:start + 1000])}")
+    return options
+
+
+def timed_rounds(commands, runs):
+    """The times of `runs` rounds of every command, in a new random order each round."""
+    times = {name: [] for name in commands}
+    for command in commands.values():
+        run(command)  # warm caches, not counted
+    for _ in range(runs):
+        order = list(commands)
+        random.shuffle(order)
+        for name in order:
+            times[name].append(run(commands[name])[0])
+    return {name: statistics.median(values) for name, values in times.items()}
+
+
+def names_scaling(loop, watch_line, folder, runs):
+    """Prints the time of many names against few; nothing of watch-line's own should grow."""
+    lines = os.path.join(folder, "short-lines.txt")
+    subprocess.run([loop, "short", lines, str(SHORT_LINES)], check=True)
+    commands = {}
+    for name, options in NAME_FORMATS.items():
+        for count in (len(WINDOW_PARAMS) + len(WINDOW_SWITCHES), MANY_NAMES):
+            commands[(name, count)] = [watch_line, *options, *name_options(count), "-f", lines]
+    medians = timed_rounds(commands, runs)
+    print(f"\n{SHORT_LINES} lines of 64 B   {'11 names':>9} {'10,000':>9} {'ratio':>7}")
+    for name in NAME_FORMATS:
+        few, many = medians[(name, 11)], medians[(name, MANY_NAMES)]
+        print(f"{name:24} {few:9.3f} {many:9.3f} {many / few:7.2f}")
 
 
 def main():
@@ -74,24 +126,29 @@ def main():
         commands = {"bare loop": lambda f: [loop, f]}
         for name, options in FORMATS.items():
             commands[name] = lambda f, options=options: [watch_line, *options, "-f", f]
+        redacted = {name + " --redact": [watch_line, *options, *REDACTED, "-f", files["lines"]]
+                    for name, options in FORMATS.items()}
 
-        times = {name: [] for name in commands}
-        for name, command in commands.items():
-            run(command(files["lines"]))  # warm caches, not counted
-        for _ in range(runs):
-            order = list(commands)
-            random.shuffle(order)
-            for name in order:
-                times[name].append(run(commands[name](files["lines"]))[0])
-        floor = statistics.median(times["bare loop"])
+        medians = timed_rounds({**{name: command(files["lines"])
+                                   for name, command in commands.items()}, **redacted}, runs)
+        floor = medians["bare loop"]
         print(f"\n{'median of ' + str(runs):24} {'seconds':>8} {'over bare':>10}  target")
         for name in commands:
-            median = statistics.median(times[name])
+            median = medians[name]
             ratio = median / floor
             verdict = "" if name == "bare loop" else (
                 f"at most {SPEED_TARGET}: " + ("met" if ratio <= SPEED_TARGET else "missed"))
             ok = ok and (name == "bare loop" or ratio <= SPEED_TARGET)
             print(f"{name:24} {median:8.3f} {ratio:10.2f}  {verdict}")
+
+        print(f"\n{'median of ' + str(runs):24} {'seconds':>8} {'over same':>10}  target")
+        for name in FORMATS:
+            ratio = medians[name + " --redact"] / medians[name]
+            ok = ok and ratio <= REDACT_TARGET
+            print(f"{name + ' --redact':24} {medians[name + ' --redact']:8.3f} {ratio:10.2f}"
+                  f"  at most {REDACT_TARGET}: " + ("met" if ratio <= REDACT_TARGET else "missed"))
+
+        names_scaling(loop, watch_line, folder, runs)
 
         print(f"\n{'peak memory, MiB':24} {'5 MB':>8} {'50 MB':>8} {'empty':>8}"
               f" {'long line':>10} {'over line':>10} {'long entries':>13} {'over line':>10}")

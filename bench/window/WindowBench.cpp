@@ -106,7 +106,7 @@ void TimeShown(benchmark::State& State, Prepare&& Before, Act&& Action) {
 }
 
 void SetBytes(benchmark::State& State, qsizetype Size) {
-    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * Size);
+    State.SetBytesProcessed(State.iterations() * Size);
 }
 
 void BM_WindowPaste(benchmark::State& State) {

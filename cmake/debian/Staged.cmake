@@ -17,6 +17,14 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endforeach()
 
+# The API reference is registered with doc-base under its package's name and the document's.
+list(FIND CPACK_COMPONENTS_ALL reference reference_at)
+if(reference_at GREATER_EQUAL 0)
+  set(doc_base "${CPACK_TEMPORARY_DIRECTORY}/reference${CPACK_PACKAGING_INSTALL_PREFIX}/share/doc-base")
+  file(MAKE_DIRECTORY "${doc_base}")
+  file(COPY_FILE ${CPACK_WATCHER_DOC_BASE} "${doc_base}/${CPACK_DEBIAN_REFERENCE_PACKAGE_NAME}.libwatcher")
+endif()
+
 file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*")
 foreach(file IN LISTS staged)
   # A link is left alone: stripping it would put a copy of the file in its place.

@@ -18,7 +18,7 @@ void AddWordsNearThePiecesSize(std::vector<SplitCase>& Cases) {
             Case.entries.emplace_back(entry);
         return Case;
     };
-    for (const std::size_t size : {14, 15, 16}) {
+    for (const std::size_t size : {14u, 15u, 16u}) {
         const std::string word = "abcdefghijklmnop"s.substr(0, size);
         for (const std::string& written : {word, '"' + word + '"'}) {
             const std::string line = "p " + written;

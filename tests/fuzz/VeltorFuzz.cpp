@@ -8,7 +8,10 @@
 // throws half-way through and with handlers that misuse the component. Every handler of these
 // evaluations asks where its item lies among the entries, which must be where the rules have it.
 // The GNU options rule is held against the rules too, over the line's entries and the stored
-// ones, in both locales, with the names of both watch lists as its option names.
+// ones, in both locales, with the names of both watch lists as its option names. The engine
+// beneath the component is held to the same rules on the same line: its matches in both scopes,
+// lines it passes over unsplit (which must have no match), where each item lies, a callback that
+// stops it, and lists made in one locale evaluated by a thread in the other.
 //
 // The input is laid out so that a seed file stays readable in an editor:
 //   byte 0      options, in its low four bits; bit 4 chooses the locale: the digits and :;<=>?
@@ -25,6 +28,7 @@
 //   byte 1      the delimiter that ends each watched name, and that parts the stored entries
 //   bytes 2, 3  how many ParamWatch and SwitchWatch names follow, modulo 16 (a digit is itself)
 //   then        the names, each ended by the delimiter, and the line: all bytes that are left
+#include <watcher/Engine.h>
 #include <watcher/OptionWatch.h>
 #include <watcher/Veltor.h>
 
@@ -595,6 +599,86 @@ void Misbehave(const Input& In, const Outcome& Expected) {
     Expect(Collect(m, std::move(seen)), Expected, "handlers that misuse the component", In);
 }
 
+// The engine's matches as the component's events, in the order they came.
+std::vector<Event> EngineEvents(watcher::TWatchEvaluator& Evaluator, std::string_view Line,
+                                watcher::TScope Scope, std::size_t StopAfter = SIZE_MAX) {
+    std::vector<Event> events;
+    const bool finished = Evaluator.Evaluate(
+        Line,
+        [&](const watcher::TMatch& m) {
+            const bool single = m.firstEntry == m.lastEntry;
+            const std::string_view covered = Line.substr(m.begin, m.end - m.begin);
+            // An item of one entry is its stretch of the line, and its Reference a part of it.
+            if (m.begin > m.end || m.end > Line.size() || m.firstEntry == 0 ||
+                m.firstEntry > m.lastEntry ||
+                (single &&
+                 (m.reference.data() < covered.data() ||
+                  m.reference.data() + m.reference.size() > covered.data() + covered.size()))) {
+                std::fprintf(stderr, "the engine placed an item outside its line\n");
+                std::abort();
+            }
+            const char kind = m.kind == watcher::TWatchKind::Param    ? 'P'
+                              : m.kind == watcher::TWatchKind::Switch ? 'S'
+                                                                      : 'O';
+            events.push_back(
+                {kind, m.caseMatch, std::string(m.nameText), std::string(m.reference)});
+            return events.size() < StopAfter;
+        },
+        Scope);
+    if (finished != (events.size() < StopAfter)) {
+        std::fprintf(stderr, "the engine's evaluation did not say whether it was stopped\n");
+        std::abort();
+    }
+    return events;
+}
+
+// The engine with the lists that the component's assigned handlers watch, and the option names of
+// the options rule, on the line: each scope gives the rules' events; a line passed over has none; a
+// callback that stops at half gets the first half; and a thread in the other locale gets the same,
+// the lists read in theirs.
+void EngineAgrees(const Input& In, Outcome Rules, const TStringList& OptionNames) {
+    using watcher::TScope;
+    const watcher::TWatchLists lists(In.watch.paramEvent ? In.watch.paramWatch : TStringList{},
+                                     In.watch.switchEvent ? In.watch.switchWatch : TStringList{},
+                                     OptionNames);
+    // The options' matches come after the items', each as an event of kind 'O' with its value.
+    for (const FoundOption& o : rules::MatchOptions(Rules.entries, OptionNames))
+        Rules.events.push_back({'O', o.caseMatch, OptionNames[o.name], o.value});
+    watcher::TWatchEvaluator evaluator(lists);
+    const auto expect = [&](const std::vector<Event>& Events, const std::vector<Event>& Wanted,
+                            const char* Evaluation) {
+        Outcome engine = Rules;
+        engine.events = Events;
+        Outcome wanted = Rules;
+        wanted.events = Wanted;
+        Expect(engine, wanted, Evaluation, In);
+    };
+    expect(EngineEvents(evaluator, In.line, TScope::MatchesOnly), Rules.events,
+           "the engine, matches only");
+    if (evaluator.PassedOver() && !Rules.events.empty()) {
+        std::fprintf(stderr, "the engine passed over a line that has matches\n");
+        std::abort();
+    }
+    expect(EngineEvents(evaluator, In.line, TScope::Entries), Rules.events,
+           "the engine, with entries");
+    if (evaluator.PassedOver() ||
+        !std::equal(evaluator.Entries().begin(), evaluator.Entries().end(), Rules.entries.begin(),
+                    Rules.entries.end())) {
+        std::fprintf(stderr, "the engine's entries part from the rules'\n");
+        std::abort();
+    }
+    if (!Rules.events.empty()) {
+        const std::size_t half = (Rules.events.size() + 1) / 2;
+        expect(EngineEvents(evaluator, In.line, TScope::MatchesOnly, half),
+               std::vector<Event>(Rules.events.begin(), Rules.events.begin() + half),
+               "the engine stopped by its callback at half");
+    }
+    const locale_t global = uselocale(ThreadLocale(OtherLocale(In.locale)));
+    const std::vector<Event> inOther = EngineEvents(evaluator, In.line, TScope::MatchesOnly);
+    uselocale(global);
+    expect(inOther, Rules.events, "the engine's lists evaluated in the other locale");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -621,6 +705,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const Outcome line = rules::ExecuteLine(in.line, in.watch);
     Expect(Collect(v, std::move(events)), line, "the line", in);
     ExpectSpans(spans, v.ParamString, in.watch, "the line", in.locale);
+    EngineAgrees(in, line, OptionWatch(in, lineEntries, in.variants));
 
     EditWatchListsInPlace(v, in, line, events, spans);
 

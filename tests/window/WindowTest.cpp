@@ -417,7 +417,7 @@ void WindowTest::windowTakesItsPlaceAndOuterSize() {
 
 void WindowTest::controlsKeepTheirPlacesOnResize() {
     const QList<QWidget*> controls = form->findChildren<QWidget*>();
-    const auto places = [&controls] {
+    const auto placesOf = [&controls] {
         QStringList places;
         for (const QWidget* control : controls) {
             const QRect place = control->geometry();
@@ -430,10 +430,10 @@ void WindowTest::controlsKeepTheirPlacesOnResize() {
         }
         return places;
     };
-    const QStringList before = places();
+    const QStringList before = placesOf();
     for (const QSize size : {QSize(900, 700), QSize(300, 200)}) {
         form->resize(size);
-        QCOMPARE(places(), before);
+        QCOMPARE(placesOf(), before);
     }
 }
 

@@ -176,14 +176,41 @@ std::string_view JsonModeFields(MatchMode Mode) {
     return R"(,"mode":null,"matched":false,"exact":false,"reference":)";
 }
 
-void WriteJsonRows(Output& Out, std::string_view Key, const std::vector<WatchRow>& Rows) {
+// The word of each kind of watched name in the match lines and the table, and the key of its rows
+// in JSON.
+std::string_view KindWord(ListKind Kind) {
+    switch (Kind) {
+    case ListKind::Param:
+        return "param";
+    case ListKind::Switch:
+        return "switch";
+    case ListKind::Option:
+        break;
+    }
+    return "option";
+}
+
+std::string_view JsonRowsKey(ListKind Kind) {
+    switch (Kind) {
+    case ListKind::Param:
+        return "paramWatch";
+    case ListKind::Switch:
+        return "switchWatch";
+    case ListKind::Option:
+        break;
+    }
+    return "optionWatch";
+}
+
+void WriteJsonRows(Output& Out, ListKind Kind, const WatchList& List) {
     fmt::memory_buffer& buffer = Out.Buffer();
-    fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"{}\":["), Key);
-    for (std::size_t i = 0; i < Rows.size(); ++i) {
-        const WatchRow& row = Rows[i];
+    fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"{}\":["), JsonRowsKey(Kind));
+    const std::vector<WatchRow>& rows = List.Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const WatchRow& row = rows[i];
         Append(buffer, std::string_view(i > 0 ? ",{\"name\":" : "{\"name\":"));
         WriteJsonString(Out, row.name);
-        Append(buffer, JsonModeFields(row.mode));
+        Append(buffer, JsonModeFields(List.ModeOf(row)));
         WriteJsonString(Out, row.reference);
         buffer.push_back('}');
     }
@@ -196,28 +223,25 @@ void WriteJsonRows(Output& Out, std::string_view Key, const std::vector<WatchRow
 // padded to the column of the modes, and the modes padded to the column of the References.
 TableFormat::TableFormat(const Watch& Watch, Colour Colour) : colour_(Colour) {
     std::size_t nameColumn = std::string_view("watched").size();
-    for (const auto* rows : {&Watch.ParamRows(), &Watch.SwitchRows()})
-        for (const WatchRow& row : *rows)
+    for (const ListKind kind : kListKinds)
+        for (const WatchRow& row : Watch.List(kind).Rows())
             nameColumn = std::max(nameColumn, VisibleWidth(row.name));
     nameColumn += 2;
 
-    auto labels = [&](std::string_view List, const std::vector<WatchRow>& Rows) {
-        std::vector<RowLabel> result;
-        for (const WatchRow& row : Rows) {
+    for (const ListKind kind : kListKinds) {
+        std::vector<RowLabel>& labels = labels_[static_cast<std::size_t>(kind)];
+        for (const WatchRow& row : Watch.List(kind).Rows()) {
             const std::string shown = Visible(row.name);
             const std::size_t pad = nameColumn - std::min(nameColumn, VisibleWidth(row.name));
-            std::string padded = fmt::format("{:<8}{}{:{}}", List, shown, "", pad);
+            std::string padded = fmt::format("{:<8}{}{:{}}", KindWord(kind), shown, "", pad);
             std::string matched = Colour == Colour::Off
                                       ? padded
-                                      : fmt::format("{:<8}{}{}{}{:{}}", List, kNameColour, shown,
-                                                    kColourEnd, "", pad);
-            result.push_back(
-                {fmt::format("{:<8}{}", List, shown), std::move(padded), std::move(matched)});
+                                      : fmt::format("{:<8}{}{}{}{:{}}", KindWord(kind), kNameColour,
+                                                    shown, kColourEnd, "", pad);
+            labels.push_back({fmt::format("{:<8}{}", KindWord(kind), shown), std::move(padded),
+                              std::move(matched)});
         }
-        return result;
-    };
-    paramLabels_ = labels("param", Watch.ParamRows());
-    switchLabels_ = labels("switch", Watch.SwitchRows());
+    }
     header_ = fmt::format("\n{:<8}{:<{}}{:<7}reference\n", "list", "watched", nameColumn, "mode");
     for (const MatchMode mode : {MatchMode::No, MatchMode::Exact, MatchMode::IgnoringCase})
         paddedModes_[static_cast<std::size_t>(mode)] = fmt::format("{:<7}", ModeWord(mode));
@@ -241,26 +265,27 @@ void TableFormat::Write(const Origin& Where, std::string_view Line, const Watch&
     WriteItems(Out, "switches", Watch.Switches());
 
     Append(buffer, header_);
-    auto rows = [&](const std::vector<WatchRow>& Rows, const std::vector<RowLabel>& Labels) {
-        for (std::size_t i = 0; i < Rows.size(); ++i) {
-            const WatchRow& row = Rows[i];
-            const RowLabel& label = Labels[i];
-            if (row.mode == MatchMode::Unset) {
+    for (const ListKind kind : kListKinds) {
+        const WatchList& list = Watch.List(kind);
+        const std::vector<RowLabel>& labels = labels_[static_cast<std::size_t>(kind)];
+        for (std::size_t i = 0; i < list.Rows().size(); ++i) {
+            const WatchRow& row = list.Rows()[i];
+            const RowLabel& label = labels[i];
+            const MatchMode mode = list.ModeOf(row);
+            if (mode == MatchMode::Unset) {
                 Append(buffer, label.bare);
             } else {
-                Append(buffer, row.mode == MatchMode::No ? label.padded : label.matched);
+                Append(buffer, mode == MatchMode::No ? label.padded : label.matched);
                 if (row.reference.empty()) {
-                    Append(buffer, ModeWord(row.mode));
+                    Append(buffer, ModeWord(mode));
                 } else {
-                    Append(buffer, paddedModes_[static_cast<std::size_t>(row.mode)]);
+                    Append(buffer, paddedModes_[static_cast<std::size_t>(mode)]);
                     WriteHighlighted(Out, row.reference, colour_, kReferenceColour);
                 }
             }
             buffer.push_back('\n');
         }
-    };
-    rows(Watch.ParamRows(), paramLabels_);
-    rows(Watch.SwitchRows(), switchLabels_);
+    }
     Out.WriteFullBlocks();
 }
 
@@ -286,8 +311,8 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
     WriteJsonList(Out, "entries", Watch.Entries());
     WriteJsonList(Out, "params", Watch.Params());
     WriteJsonList(Out, "switches", Watch.Switches());
-    WriteJsonRows(Out, "paramWatch", Watch.ParamRows());
-    WriteJsonRows(Out, "switchWatch", Watch.SwitchRows());
+    for (const ListKind kind : kListKinds)
+        WriteJsonRows(Out, kind, Watch.List(kind));
     Append(buffer, std::string_view("}\n"));
     Out.WriteFullBlocks();
 }
@@ -295,7 +320,9 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
 void WriteMatch(const Origin& Where, const Match& Event, Colour Colour, Output& Out) {
     fmt::memory_buffer& buffer = Out.Buffer();
     WriteWhere(Out, Where);
-    Append(buffer, std::string_view(Event.kind == ListKind::Param ? "\tparam\t" : "\tswitch\t"));
+    buffer.push_back('\t');
+    Append(buffer, KindWord(Event.kind));
+    buffer.push_back('\t');
     WriteHighlighted(Out, Event.name, Colour, kNameColour);
     Append(buffer, std::string_view(Event.exact ? "\texact\t" : "\tignore-case\t"));
     WriteHighlighted(Out, Event.reference, Colour, kReferenceColour);

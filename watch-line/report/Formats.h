@@ -61,8 +61,8 @@ private:
         std::string matched;
     };
 
-    std::vector<RowLabel> paramLabels_;
-    std::vector<RowLabel> switchLabels_;
+    // Per kind of watched name, its rows' labels.
+    std::array<std::vector<RowLabel>, kListKinds.size()> labels_;
     std::string header_;
     std::array<std::string, 4> paddedModes_;
     Colour colour_;
@@ -72,7 +72,7 @@ private:
 // One JSON object on one line.
 void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, Output& Out);
 
-// One line per event, its fields set apart by tabs: where, "param" or "switch", the watched name,
-// "exact" or "ignore-case", and the Reference; for a process then its parent, user ID, user name,
-// executable and time.
+// One line per match, its fields set apart by tabs: where, "param", "switch" or "option", the
+// watched name, "exact" or "ignore-case", and the Reference; for a process then its parent, user
+// ID, user name, executable and time.
 void WriteMatch(const Origin& Where, const Match& Event, Colour Colour, Output& Out);

@@ -1,45 +1,51 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Hides the References of chosen watched names, together with the rest of each item after its
-// separator, in the items, the entries and the line that held them, so that a secret found on a
-// command line never reaches the output.
+// Hides what must not be shown of one evaluation's entries: all that follows the first separator
+// of an item that matched a hidden name with a Reference, and the value of a hidden option. The
+// places come from what the component and the option rule found; the quotes that group entries
+// stay, so that classifying the hidden entries again groups them as before and gives the found
+// items with the same parts hidden.
 
-#include <watcher/Veltor.h>
+#include <watcher/Types.h>
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 // What a hidden text shows in its place.
 inline constexpr std::string_view kHidden = "***";
 
 class Redaction {
 public:
-    // `Names` are names of `ParamWatch` or `SwitchWatch`, compared as the window compares them.
-    Redaction(const watcher::TStringList& Names, const watcher::TStringList& ParamWatch,
-              const watcher::TStringList& SwitchWatch);
-    Redaction(const Redaction&) = delete;
-    Redaction& operator=(const Redaction&) = delete;
+    // Forgets the hidden parts of the last evaluation.
+    void Clear() {
+        parts_.clear();
+        settled_ = true;
+    }
 
-    // Whether the References of the watched name `Name` are hidden.
-    bool Hides(std::string_view Name) const;
+    // The item made of the entries of `Span` matched a hidden name with a Reference: a watched
+    // name followed by `=` or `:` ends at or after the first of them, so all that follows that
+    // one, the Reference among it, is hidden.
+    void HideItem(const watcher::TStringList& Entries, watcher::TEntrySpan Span);
+    // Hides entry `Entry` from its byte `From` on.
+    void HideFrom(std::size_t Entry, std::size_t From);
 
-    // Makes the hidden copies of one evaluation's entries and found items, in which every item
-    // that matched a hidden name with a Reference shows `kHidden` after its separator.
-    void Apply(const watcher::TStringList& Entries, const watcher::TStringList& Params,
-               const watcher::TStringList& Switches);
-    const watcher::TStringList& Entries() const { return entries_; }
-    const watcher::TStringList& Params() const { return params_; }
-    const watcher::TStringList& Switches() const { return switches_; }
+    // Whether anything is hidden.
+    bool Any() const { return !parts_.empty(); }
+    // Whether an entry of `Span` has a hidden part.
+    bool Touches(watcher::TEntrySpan Span);
+    // Replaces the hidden parts of `Entries`, those of the evaluation, with `kHidden`.
+    void Apply(watcher::TStringList& Entries);
 
 private:
-    bool HidesItem(std::string_view Item);
+    struct Part {
+        std::size_t entry;
+        std::size_t from;
+    };
+    // Puts the parts in entry order, one per entry, the one that hides most.
+    void Settle();
 
-    watcher::TStringList names_;
-    // Watches the hidden names only, and tells of one item at a time whether it matched one of
-    // them with a Reference, by the component's own rule.
-    watcher::TVeltor probe_;
-    bool probeMatched_ = false;
-    watcher::TStringList entries_;
-    watcher::TStringList params_;
-    watcher::TStringList switches_;
+    std::vector<Part> parts_;
+    bool settled_ = true;
 };

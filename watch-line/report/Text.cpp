@@ -87,7 +87,7 @@ std::uint32_t CodeOf(std::string_view Character) {
 // Bytes that JSON takes as they are; every other one needs a look.
 constexpr std::array<bool, 256> kJsonPlain = [] {
     std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x80; ++c)
+    for (std::size_t c = 0x20; c < 0x80; ++c)
         plain[c] = c != '"' && c != '\\';
     return plain;
 }();
@@ -101,7 +101,8 @@ bool ShowsAsItIs(std::string_view Text) {
     while (plain < Text.size() && IsAsciiPrintable(static_cast<unsigned char>(Text[plain])))
         ++plain;
     return plain == Text.size() || ForEachCharacter(Text.substr(plain), [](wchar_t Code) {
-               return std::iswprint(Code) && !IsBidiControl(static_cast<std::uint32_t>(Code));
+               return std::iswprint(std::char_traits<wchar_t>::to_int_type(Code)) &&
+                      !IsBidiControl(static_cast<std::uint32_t>(Code));
            });
 }
 
@@ -130,9 +131,9 @@ std::string_view CommonEscape(char Byte) {
 
 void AppendEscaped(fmt::memory_buffer& Out, std::string_view Piece) {
     // What {fmt} copies as it is goes straight in, the common escapes are written here, and only
-    // the rest passes through {fmt}'s escaping, which decodes every character it is given: a table
-    // of sample lines, which hold tabs and quotes, took a third less time by the first and another
-    // tenth by the second (`bench/watch-line/measure.py`).
+    // the rest passes through {fmt}'s escaping, which decodes every character it is given, so that
+    // the plain text and the tabs and quotes of sample lines are not decoded for nothing
+    // (`bench/watch-line/measure.py`, the table).
     const auto plain = [&](std::size_t i) {
         const auto byte = static_cast<unsigned char>(Piece[i]);
         return IsAsciiPrintable(byte) && byte != '"' && byte != '\\';

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-// Appends `Text` to `Buffer` in place. {fmt}'s own `append` is a loop out of line, which the many
-// short pieces of a table row paid for: a table of sample lines takes about a tenth less time
-// this way (`bench/watch-line/measure.py`).
+// Appends `Text` to `Buffer` in place. {fmt}'s own `append` is a loop out of line, a call and a
+// loop for each of the many short pieces of a table row, where this is one resize and one copy
+// (`bench/watch-line/measure.py`, the table).
 inline void Append(fmt::memory_buffer& Buffer, std::string_view Text) {
     if (Text.empty())
         return;

@@ -3,56 +3,79 @@
 
 #include <watcher/Arguments.h>
 
+#include <cwchar>
 #include <utility>
-
-// The window finds a name's rows by upper-casing only a to z, so names that differ only in those
-// letters share their rows; the terminal shows the same.
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    return true;
-}
 
 namespace {
 
-std::vector<WatchRow> RowsFor(const watcher::TStringList& Names) {
-    std::vector<WatchRow> rows;
-    rows.reserve(Names.size());
-    for (const std::string& name : Names)
-        rows.push_back({name, MatchMode::Unset, {}});
-    return rows;
+// A Reference holds at most 255 characters, as the component cuts its own.
+constexpr std::size_t kMaxReference = 255;
+
+// The first `kMaxReference` characters of an option's value, a byte that does not decode counting
+// as one, as the component counts.
+std::string ReferenceOf(std::string_view Value) {
+    std::size_t end = 0;
+    std::mbstate_t state{};
+    for (std::size_t count = 0; count < kMaxReference && end < Value.size(); ++count) {
+        std::size_t length = std::mbrlen(Value.data() + end, Value.size() - end, &state);
+        if (length == 0 || length > Value.size() - end) {
+            state = {};
+            length = 1;
+        }
+        end += length;
+    }
+    return std::string(Value.substr(0, end));
+}
+
+const std::string& Hidden() {
+    static const std::string hidden(kHidden);
+    return hidden;
 }
 
 } // namespace
 
-Watch::Watch(const watcher::TStringList& ParamWatch, const watcher::TStringList& SwitchWatch,
-             const WatchRules& Rules, MatchHandler OnMatch)
-    : paramRows_(RowsFor(ParamWatch)), switchRows_(RowsFor(SwitchWatch)),
+Watch::Watch(const WatchNames& Names, const WatchRules& Rules, MatchHandler OnMatch)
+    : optionNames_(Names.options), lists_{WatchList(Names.params, Rules.redact),
+                                          WatchList(Names.switches, Rules.redact),
+                                          WatchList(Names.options, Rules.redact)},
       exactOnly_(Rules.exactOnly),
-      redaction_(Rules.redact.empty()
-                     ? nullptr
-                     : std::make_unique<Redaction>(Rules.redact, ParamWatch, SwitchWatch)),
+      holding_(List(ListKind::Option).HidesAny() || List(ListKind::Param).MayOverlapHidden() ||
+               List(ListKind::Switch).MayOverlapHidden()),
       onMatch_(std::move(OnMatch)) {
-    veltor_.ParamWatch = ParamWatch;
-    veltor_.SwitchWatch = SwitchWatch;
+    veltor_.ParamWatch = Names.params;
+    veltor_.SwitchWatch = Names.switches;
     veltor_.useProgramParams = false;
-    veltor_.OnParamMatch = [this](watcher::TVeltor*, bool CaseMatch, const std::string& Param,
-                                  const std::string& Reference) {
-        Show(paramRows_, {ListKind::Param, CaseMatch, Param, Reference});
+    const auto found = [this](ListKind Kind, bool CaseMatch, const std::string& Name,
+                              const std::string& Reference) {
+        const std::size_t slot = List(Kind).SlotOf(Name);
+        // A secret is hidden however its name matched, even by a match that does not count.
+        const bool hides = !Reference.empty() && List(Kind).Hides(slot);
+        if (!hides && !holding_) {
+            Show(Kind, CaseMatch, slot, Name, Reference);
+            return;
+        }
+        const watcher::TEntrySpan entries = veltor_.MatchedEntries();
+        if (hides)
+            redaction_.HideItem(veltor_.ParamString, entries);
+        if (holding_)
+            held_.push_back({Kind, CaseMatch, slot, Name, entries, Reference});
+        else
+            Show(Kind, CaseMatch, slot, Name, Hidden());
     };
-    veltor_.OnSwitchMatch = [this](watcher::TVeltor*, bool CaseMatch, const std::string& Switch,
+    veltor_.OnParamMatch = [found](watcher::TVeltor*, bool CaseMatch, const std::string& Param,
                                    const std::string& Reference) {
-        Show(switchRows_, {ListKind::Switch, CaseMatch, Switch, Reference});
+        found(ListKind::Param, CaseMatch, Param, Reference);
+    };
+    veltor_.OnSwitchMatch = [found](watcher::TVeltor*, bool CaseMatch, const std::string& Switch,
+                                    const std::string& Reference) {
+        found(ListKind::Switch, CaseMatch, Switch, Reference);
     };
 }
 
 void Watch::EvaluateLine(std::string_view Line) {
     Clear();
     veltor_.Execute_LINE(Line);
+    MatchOptions(veltor_.ParamString);
     Evaluated();
 }
 
@@ -60,53 +83,94 @@ void Watch::EvaluateArguments(const watcher::TStringList& Arguments) {
     Clear();
     veltor_.ParamString = watcher::ArgumentEntries(Arguments);
     veltor_.SettingsLoaded();
+    // Options are read from the arguments themselves, which the entries may hold in quotes.
+    MatchOptions(Arguments);
     Evaluated();
 }
 
 std::string_view Watch::ShownLine(std::string_view Line) {
-    if (!hidden_)
-        return Line;
-    shownLine_.clear();
-    for (const std::string& entry : Entries()) {
-        if (!shownLine_.empty())
-            shownLine_ += ' ';
-        shownLine_ += entry;
-    }
-    return shownLine_;
+    return redaction_.Any() ? JoinedEntries() : Line;
 }
 
-void Watch::Evaluated() {
-    if (hidden_)
-        redaction_->Apply(veltor_.ParamString, veltor_.FoundParams(), veltor_.FoundSwitches());
+std::string_view Watch::JoinedEntries() {
+    joined_.clear();
+    for (const std::string& entry : veltor_.ParamString) {
+        if (!joined_.empty())
+            joined_ += ' ';
+        joined_ += entry;
+    }
+    return joined_;
 }
 
 void Watch::Clear() {
     matched_ = false;
-    hidden_ = false;
-    for (auto* rows : {&paramRows_, &switchRows_})
-        for (WatchRow& row : *rows) {
-            row.mode = MatchMode::Unset;
-            row.reference.clear();
-        }
+    for (WatchList& list : lists_)
+        list.Clear();
+    redaction_.Clear();
+    held_.clear();
 }
 
-void Watch::Show(std::vector<WatchRow>& Rows, const Match& Event) {
-    // A secret is hidden however its name matched, even by a match that does not count.
-    const bool hides = redaction_ && !Event.reference.empty() && redaction_->Hides(Event.name);
-    hidden_ = hidden_ || hides;
-    if (exactOnly_ && !Event.exact)
+void Watch::MatchOptions(const watcher::TStringList& Arguments) {
+    if (optionNames_.empty())
+        return;
+    const WatchList& options = List(ListKind::Option);
+    watcher::MatchOptions(Arguments, optionNames_, [&](const watcher::OptionMatch& Option) {
+        const std::size_t slot = options.SlotAt(Option.name);
+        const std::size_t at = Option.valueEntry;
+        if (!Option.value.empty() && options.Hides(slot)) {
+            // An entry that encloses its argument in quotes holds it one byte further on.
+            const std::size_t enclosed =
+                (veltor_.ParamString[at].size() - Arguments[at].size()) / 2;
+            redaction_.HideFrom(
+                at,
+                static_cast<std::size_t>(Option.value.data() - Arguments[at].data()) + enclosed);
+        }
+        const std::string& name = optionNames_[Option.name];
+        if (holding_)
+            held_.push_back({ListKind::Option,
+                             Option.caseMatch,
+                             slot,
+                             name,
+                             {at, at},
+                             ReferenceOf(Option.value)});
+        else
+            Show(ListKind::Option, Option.caseMatch, slot, name, ReferenceOf(Option.value));
+    });
+}
+
+void Watch::Show(ListKind Kind, bool Exact, std::size_t Slot, const std::string& Name,
+                 const std::string& Reference) {
+    if (exactOnly_ && !Exact)
         return;
     matched_ = true;
-    static const std::string hiddenReference(kHidden);
-    const std::string& reference = hides ? hiddenReference : Event.reference;
-    for (WatchRow& row : Rows) {
-        if (row.mode == MatchMode::Unset)
-            row.mode = MatchMode::No;
-        if (SameIgnoringAsciiCase(row.name, Event.name)) {
-            row.mode = Event.exact ? MatchMode::Exact : MatchMode::IgnoringCase;
-            row.reference = reference;
-        }
-    }
+    ListOf(Kind).Show(Slot, Exact, Reference);
     if (onMatch_)
-        onMatch_({Event.kind, Event.exact, Event.name, reference});
+        onMatch_({Kind, Exact, Name, Reference});
+}
+
+void Watch::Evaluated() {
+    const bool hidden = redaction_.Any();
+    if (hidden) {
+        redaction_.Apply(veltor_.ParamString);
+        ClassifyHidden();
+    }
+    for (const Held& match : held_)
+        Show(match.kind, match.exact, match.slot, match.name,
+             hidden && !match.reference.empty() && redaction_.Touches(match.entries)
+                 ? Hidden()
+                 : match.reference);
+}
+
+void Watch::ClassifyHidden() {
+    // Without its handlers, the component only classifies the entries: nothing is matched twice.
+    struct Parked {
+        watcher::TVeltor& veltor;
+        watcher::TParamMatch params = std::exchange(veltor.OnParamMatch, nullptr);
+        watcher::TSwitchMatch switches = std::exchange(veltor.OnSwitchMatch, nullptr);
+        ~Parked() {
+            veltor.OnParamMatch = std::move(params);
+            veltor.OnSwitchMatch = std::move(switches);
+        }
+    } parked{veltor_};
+    veltor_.SettingsLoaded();
 }

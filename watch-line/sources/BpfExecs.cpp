@@ -102,7 +102,7 @@ int BpfExecs::Fd() const {
     return bpf_map__fd(trace_->maps.pieces);
 }
 
-bool BpfExecs::ReadWaiting(const OnExec& Exec, std::size_t Most) {
+std::optional<std::size_t> BpfExecs::ReadWaiting(const OnExec& Exec, std::size_t Most) {
     exec_ = &Exec;
     budget_ = Most;
     enough_ = false;
@@ -111,13 +111,13 @@ bool BpfExecs::ReadWaiting(const OnExec& Exec, std::size_t Most) {
     if (thrown_)
         std::rethrow_exception(std::exchange(thrown_, nullptr));
     if (enough_)
-        return false;
+        return {};
     // The callback's own stop is an error to libbpf, and told apart by what it left.
     if (result < 0 && budget_ > 0)
         throw std::system_error(-result, std::generic_category(), "exec trace");
     if (budget_ > 0)
         ForgetStale();
-    return true;
+    return Most - budget_;
 }
 
 std::uint64_t BpfExecs::Dropped() const {
@@ -190,7 +190,7 @@ bool BpfExecs::Deliver(const exec_piece& Piece, std::string_view Area) {
     }
     const std::string_view path(Piece.path, strnlen(Piece.path, sizeof Piece.path));
     process.executable = Executable(path, Piece.boot_ns);
-    process.arguments = watcher::SplitCommandLine(Area);
+    process.arguments = watcher::SplitNulSeparated(Area);
     if (process.arguments.empty())
         process.arguments.emplace_back(path);
     if (process.executable)

@@ -40,9 +40,9 @@ public:
     // To wait on; readable when program starts wait.
     int Fd() const;
     // Hands on the program starts that wait, up to about `Most` of them, without waiting for
-    // more; false once `Exec` said no more. What `Exec` throws goes through. Throws
-    // std::system_error.
-    bool ReadWaiting(const OnExec& Exec, std::size_t Most);
+    // more: how many it read, or nothing once `Exec` said no more. What `Exec` throws goes
+    // through. Throws std::system_error.
+    std::optional<std::size_t> ReadWaiting(const OnExec& Exec, std::size_t Most);
     // The program starts the kernel dropped, for a full ring buffer, since loading.
     std::uint64_t Dropped() const;
 

@@ -13,8 +13,8 @@ int BpfExecs::Fd() const {
     return -1;
 }
 
-bool BpfExecs::ReadWaiting(const OnExec&, std::size_t) {
-    return false;
+std::optional<std::size_t> BpfExecs::ReadWaiting(const OnExec&, std::size_t) {
+    return {};
 }
 
 std::uint64_t BpfExecs::Dropped() const {

@@ -181,11 +181,12 @@ void Follower::FollowBpf(int Signals, const std::string& Why, const ReportProces
     };
     constexpr std::size_t kBatch = 256;
     // The kernel wakes the follower for a program start only when it has read all before it, so
-    // that in a stream of them each would wake it alone. A short pause after each read lets them
-    // gather, to be read many at a wake-up.
+    // that in a burst of them each would wake it alone. A short pause after a read that found a
+    // burst lets the rest gather, to be read many at a wake-up; a lone one is not waited after.
     constexpr int kGatherMs = 1;
     do {
-        if (!bpf_->ReadWaiting(exec, kBatch) || !Wait(-1, Signals, kGatherMs))
+        const std::optional<std::size_t> read = bpf_->ReadWaiting(exec, kBatch);
+        if (!read || (*read > 1 && !Wait(-1, Signals, kGatherMs)))
             return;
     } while (Wait(bpf_->Fd(), Signals));
 }

@@ -148,16 +148,18 @@ void ProcessEvents::AwaitAnswer() {
                             std::strerror(error) + ")"};
 }
 
-void ProcessEvents::ReadWaiting(const OnExec& Exec, std::size_t Most) {
+void ProcessEvents::ReadWaiting(const OnExec& Report, std::size_t Most) {
     for (const ProcessEvents::Exec& early : early_)
-        Exec(early.pid, early.nanoseconds);
+        Report(early.pid, early.nanoseconds);
     early_.clear();
-    const auto exec = [&](const ProcessEvents::Exec& Event) { Exec(Event.pid, Event.nanoseconds); };
+    const auto exec = [&](const ProcessEvents::Exec& Event) {
+        Report(Event.pid, Event.nanoseconds);
+    };
     for (std::size_t read = 0; read < Most && ReadOne(exec, [](std::uint32_t, int) {}); ++read) {
     }
 }
 
-bool ProcessEvents::ReadOne(const std::function<void(const Exec&)>& OnExec,
+bool ProcessEvents::ReadOne(const std::function<void(const Exec&)>& Report,
                             const std::function<void(std::uint32_t Ack, int Error)>& OnAnswer) {
     alignas(nlmsghdr) std::array<char, 4096> buffer;
     sockaddr_nl sender{};
@@ -190,7 +192,7 @@ bool ProcessEvents::ReadOne(const std::function<void(const Exec&)>& OnExec,
             const bool fromProcesses =
                 connector.id.idx == CN_IDX_PROC && connector.id.val == CN_VAL_PROC;
             if (fromProcesses && what == proc_event::PROC_EVENT_EXEC)
-                OnExec(
+                Report(
                     {ReadAt<pid_t>(message, kExecPidAt), ReadAt<std::uint64_t>(message, kTimeAt)});
             else if (fromProcesses && what == proc_event::PROC_EVENT_NONE)
                 OnAnswer(connector.ack, static_cast<int>(ReadAt<std::uint32_t>(message, kDataAt)));

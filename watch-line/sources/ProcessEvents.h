@@ -30,7 +30,7 @@ public:
     int Fd() const { return fd_; }
     // Hands on the events that wait, up to `Most` messages of them, those that came while
     // subscribing first, without waiting for more. Throws std::system_error.
-    void ReadWaiting(const OnExec& Exec, std::size_t Most);
+    void ReadWaiting(const OnExec& Report, std::size_t Most);
     // How often the kernel had to drop events since the socket's buffer was full.
     std::uint64_t Overruns() const { return overruns_; }
 
@@ -41,8 +41,8 @@ private:
     };
 
     // Reads one message; false when none waits.
-    bool ReadOne(const std::function<void(const Exec&)>& Exec,
-                 const std::function<void(std::uint32_t Ack, int Error)>& Answer);
+    bool ReadOne(const std::function<void(const Exec&)>& Report,
+                 const std::function<void(std::uint32_t Ack, int Error)>& OnAnswer);
     // False with errno set when the message could not be sent.
     bool Send(int Operation);
     void AwaitAnswer();

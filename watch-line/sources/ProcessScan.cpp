@@ -17,8 +17,8 @@
 ProcessScan::ProcessScan() : proc_(opendir("/proc")), self_(getpid()) {
     if (proc_ == nullptr)
         throw std::system_error(errno, std::generic_category(), "/proc");
-    // A stat file kept open is read again in half the time of opening it anew, most of it the
-    // kernel's lookup of the path (bench/watch-line/follow.py): one descriptor per process.
+    // A stat file kept open is read again without opening it anew, most of which is the kernel's
+    // lookup of the path (bench/watch-line/follow.py): one descriptor per process.
     // Beyond the limit, a few descriptors stay free for reading each new process's files.
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
@@ -28,8 +28,7 @@ ProcessScan::ProcessScan() : proc_(opendir("/proc")), self_(getpid()) {
             getrlimit(RLIMIT_NOFILE, &files);
         }
         if (files.rlim_cur != RLIM_INFINITY)
-            keepable_ =
-                files.rlim_cur > kSpare ? static_cast<std::size_t>(files.rlim_cur) - kSpare : 0;
+            keepable_ = files.rlim_cur > kSpare ? files.rlim_cur - kSpare : 0;
     }
 }
 
@@ -86,8 +85,8 @@ void ProcessScan::Scan(const OnNew& New) {
         auto [at, added] = seen_.try_emplace(pid);
         Seen& process = at->second;
         process.scan = scans_;
-        // Most processes of an idle machine are kernel threads; reading them at every scan cost
-        // a third of the scans' time (bench/watch-line/follow.py).
+        // Most processes of an idle machine are kernel threads; reading them at every scan would
+        // be much of the scans' work (bench/watch-line/follow.py).
         if (!added && process.kernelThread && process.folder == entry->d_ino && entry->d_ino > 1)
             continue;
         process.folder = entry->d_ino;

@@ -84,6 +84,14 @@ std::optional<uid_t> RealUser(std::string_view Status) {
     return uid;
 }
 
+// A title leaves one argument that holds blanks, and at most empty ones after it where it wiped
+// the rest; a program started with its arguments has them apart.
+bool IsTitle(const watcher::TStringList& Arguments) {
+    return Arguments.front().find_first_of(" \t") != std::string::npos &&
+           std::all_of(Arguments.begin() + 1, Arguments.end(),
+                       [](const std::string& Argument) { return Argument.empty(); });
+}
+
 } // namespace
 
 std::vector<pid_t> AllProcesses() {
@@ -154,11 +162,16 @@ ProcessRead ReadProcess(pid_t Pid) {
         return failed(readStat() && IsKernelThread(stat.flags) ? ProcessProblem::KernelThread
                                                                : ProcessProblem::Gone,
                       "no arguments (a kernel thread, or a process that is starting or ending)");
-    process.arguments = watcher::SplitCommandLine(text);
+    process.arguments = watcher::SplitNulSeparated(text);
+    if (IsTitle(process.arguments)) {
+        process.arguments.resize(1);
+        process.title = process.arguments.front();
+    }
 
     std::string executable;
     if (ReadExecutable(Pid, executable)) {
-        process.arguments.front() = executable;
+        if (!process.title)
+            process.arguments.front() = executable;
         process.executable = std::move(executable);
     }
     if (readStat()) {

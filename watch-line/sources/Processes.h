@@ -47,6 +47,10 @@ struct Process {
     // Its arguments as it received them; entry 0 is the executable's path when that is known,
     // otherwise the word it was started by.
     watcher::TStringList arguments;
+    // Set when the process wrote a title over its arguments, as setproctitle and perl's `$0` do:
+    // the title, one string with blanks in it where the arguments were, to be read as a line, as
+    // `ps` shows it. Its arguments are then that string alone, whatever followed it.
+    std::optional<std::string> title;
 };
 
 // Why a process could not be read.

@@ -50,8 +50,8 @@ WallTime FromBootTicks(std::uint64_t Ticks) {
 std::string Iso8601(WallTime Time) {
     const auto milliseconds =
         std::chrono::floor<std::chrono::milliseconds>(Time).time_since_epoch().count();
-    const std::time_t seconds = static_cast<std::time_t>(
-        milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000);
+    const std::time_t seconds =
+        milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000;
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900,

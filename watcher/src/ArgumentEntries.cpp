@@ -31,14 +31,18 @@ TStringList ArgumentEntries(const TStringList& Arguments) {
     return entries;
 }
 
-TStringList SplitCommandLine(std::string_view CommandLine) {
+TStringList SplitNulSeparated(std::string_view Text) {
     TStringList arguments;
-    for (std::size_t start = 0; start < CommandLine.size();) {
-        const std::size_t end = std::min(CommandLine.find('\0', start), CommandLine.size());
-        arguments.emplace_back(CommandLine.substr(start, end - start));
+    for (std::size_t start = 0; start < Text.size();) {
+        const std::size_t end = std::min(Text.find('\0', start), Text.size());
+        arguments.emplace_back(Text.substr(start, end - start));
         start = end + 1;
     }
     return arguments;
+}
+
+TStringList SplitCommandLine(std::string_view Text) {
+    return SplitNulSeparated(Text);
 }
 
 } // namespace watcher

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ClassifyEntries.h"
 
+#include "ItemClassifier.h"
 #include "ReusedList.h"
 
 #include <string>
@@ -8,69 +9,19 @@
 
 namespace watcher {
 
-namespace {
-
-bool BeginsWithQuote(std::string_view s) {
-    return !s.empty() && s.front() == '"';
-}
-
-bool EndsWithQuote(std::string_view s) {
-    return !s.empty() && s.back() == '"';
-}
-
-bool IsSwitch(std::string_view Item) {
-    return !Item.empty() && (Item.front() == '-' || Item.front() == '/');
-}
-
-// How many bytes may be read from the start of `Entry`'s text: its whole buffer, the NUL included.
-// An entry is copied into its list as a piece of fixed size where that many can be read, as
-// splitting copies words (ReusedList.h), which made classifying Unix-style lines about a tenth
-// quicker than copying it as a whole string (`BM_SplitAndClassify/unix`).
-std::size_t Readable(const std::string& Entry) {
-    return Entry.capacity() + 1;
-}
-
-} // namespace
-
+// An entry's text can be read only as far as the standard promises: to its end and the NUL after
+// it. Items of a line are copied from the line itself, where more can be read (Veltor.cpp).
 void ClassifyEntries(const TStringList& Entries, TStringList& Params, TStringList& Switches) {
     ReusedList params(Params);
     ReusedList switches(Switches);
-    const auto classify = [&](std::string_view Item) {
-        if (IsSwitch(Item))
-            switches.Add(Item.substr(1));
-        else
-            params.Add(Item);
+    const auto found = [&](bool IsSwitch, std::string_view Item, std::size_t Readable,
+                           const ItemSource&) {
+        (IsSwitch ? switches : params).Add(Item, Readable);
     };
-
-    // Entry 0 is the program, never an item.
-    bool groupOpen = false;
     std::string group;
-    for (std::size_t i = 1; i < Entries.size(); ++i) {
-        std::string_view entry = Entries[i];
-        if (!groupOpen && BeginsWithQuote(entry)) {
-            if (entry.size() >= 2 && EndsWithQuote(entry)) {
-                classify(entry.substr(1, entry.size() - 2));
-            } else {
-                group.assign(entry.substr(1));
-                groupOpen = true;
-            }
-        } else if (groupOpen) {
-            const bool closes = EndsWithQuote(entry);
-            if (closes)
-                entry.remove_suffix(1);
-            group += ' ';
-            group += entry;
-            if (closes) {
-                classify(group);
-                groupOpen = false;
-            }
-        } else if (IsSwitch(entry)) {
-            switches.Add(entry.substr(1), Readable(Entries[i]) - 1);
-        } else {
-            params.Add(entry, Readable(Entries[i]));
-        }
-    }
-    // A group still open at the end is dropped.
+    ItemClassifier classifier(found, group);
+    for (std::size_t i = 1; i < Entries.size(); ++i)
+        classifier.Entry(Entries[i], i, Entries[i].size() + 1);
     params.Finish();
     switches.Finish();
 }

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <langinfo.h>
+#include <new>
 
 namespace watcher {
 
@@ -22,7 +23,10 @@ const char* CurrentName() {
 
 } // namespace
 
-LocaleUpper::LocaleUpper() : singleByte_(MB_CUR_MAX == 1) {
+LocaleUpper::LocaleUpper()
+    : locale_(duplocale(uselocale(nullptr)), FreeLocale{}), singleByte_(MB_CUR_MAX == 1) {
+    if (!locale_)
+        throw std::bad_alloc();
     for (unsigned byte = 0; byte < byteUpper_.size(); ++byte) {
         const std::wint_t wide =
             IsWhole(static_cast<char>(byte)) ? std::btowc(static_cast<int>(byte)) : WEOF;
@@ -44,15 +48,20 @@ std::uint64_t LocaleSeen::Now() {
     return number_;
 }
 
+// The C library decodes only in the thread's locale, so the kept one is put in force for the call;
+// it costs little beside the decoding, and only characters of several bytes are decoded here.
 LocaleUpper::Character LocaleUpper::Decode(std::string_view Text) const {
     std::mbstate_t state{};
     wchar_t wide = 0;
+    const locale_t previous = uselocale(locale_.get());
     const std::size_t length = std::mbrtowc(&wide, Text.data(), Text.size(), &state);
+    const auto upper = static_cast<char32_t>(std::towupper(static_cast<std::wint_t>(wide)));
+    uselocale(previous);
     // Not a character (-1), cut short by the end of the text (-2), or a NUL (0).
     if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
         length == 0)
         return {kUndecodedByte | static_cast<unsigned char>(Text.front()), 1};
-    return {static_cast<char32_t>(std::towupper(static_cast<std::wint_t>(wide))), length};
+    return {upper, length};
 }
 
 std::u32string LocaleUpper::UpperText(std::string_view Text) const {

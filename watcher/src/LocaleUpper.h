@@ -4,16 +4,21 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <locale.h>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace watcher {
 
-// Upper-cases texts as the C library's locale in force for the calling thread does (its LC_CTYPE,
-// whether set by `setlocale` or by `uselocale`). A text is read as that locale's characters: a
-// multi-byte sequence is one character, and a byte that does not decode is one character that
-// stands for itself. Each character is known by the code of its upper case, so two texts are equal
-// ignoring case when their codes are.
+// Upper-cases texts as the C library's locale in force for the calling thread when it was made
+// does (its LC_CTYPE, whether set by `setlocale` or by `uselocale`): it keeps a copy of that
+// locale, and decodes in it whatever the thread that reads has in force later, so that one can be
+// shared by threads in other locales. A text is read as that locale's characters: a multi-byte
+// sequence is one character, and a byte that does not decode is one character that stands for
+// itself. Each character is known by the code of its upper case, so two texts are equal ignoring
+// case when their codes are.
 class LocaleUpper {
 public:
     // Reads the locale in force now.
@@ -49,6 +54,12 @@ public:
     // The codes of all the characters of `Text`.
     std::u32string UpperText(std::string_view Text) const;
 
+    // Whether each byte is a character of its own, as in a single-byte locale.
+    bool SingleByte() const { return singleByte_; }
+
+    // The locale it reads in.
+    locale_t Locale() const { return locale_.get(); }
+
     // The number of bytes taken by the first `Count` characters of `Text` (all when fewer).
     std::size_t BytesOf(std::string_view Text, std::size_t Count) const {
         // Every character takes at least one byte, so a text no longer than `Count` bytes is all
@@ -60,6 +71,10 @@ private:
     Character Decode(std::string_view Text) const;
     std::size_t CountBytes(std::string_view Text, std::size_t Count) const;
 
+    struct FreeLocale {
+        void operator()(locale_t Locale) const { freelocale(Locale); }
+    };
+    std::shared_ptr<std::remove_pointer_t<locale_t>> locale_;
     bool singleByte_;
     std::array<char32_t, 256> byteUpper_{};
     std::array<char32_t, 256> wholeUpper_{};
@@ -67,8 +82,9 @@ private:
 
 // Numbers the locales that successive evaluations find in force, so that what was made in one
 // locale is known to still hold by comparing numbers. The locale is read once per evaluation,
-// before anything is prepared: reading it for each watch list took twice the C library's look-up
-// and comparison of its name (`BM_Execute_LINE/64`).
+// before anything is prepared: reading it for each watch list would repeat the C library's
+// look-up and the comparison of its name, which weigh on short lines (`BM_Execute_LINE`, 64-byte
+// lines).
 class LocaleSeen {
 public:
     // The number of the locale in force now: the same as the last call's while the locale's name

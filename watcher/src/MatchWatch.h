@@ -7,7 +7,12 @@
 
 #include <watcher/Types.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -18,7 +23,7 @@ using MatchEvent = TParamMatch;
 static_assert(std::is_same_v<TParamMatch, TSwitchMatch>);
 
 // What a walk writes in besides the prepared names: the head of the item being matched, and the
-// names it may match when more than one of its stretches gives names. The component keeps it, so
+// names it may match when more than one of its stretches gives names. Its owner keeps it, so
 // that the next walk writes over it instead of allocating anew, which would cost more than a short
 // line's matching (`BM_Execute_LINE/64`); each walk sizes it for the names it matches.
 struct WalkScratch {
@@ -36,11 +41,94 @@ struct WalkScratch {
     }
 };
 
-// Raises `Event` for every pair of a found item and a watched name that matches, found items in
-// order and, within each, watched names in watch-list order. An item matches a name when it is the
-// name, or the name, `=` (tried first) or `:`, and at least one character of Reference; each test
-// is made with exact case first and then with case ignored. A Reference holds at most 255
-// characters. The names are those `Watch` was last prepared with. `Event` must not change `Found`.
+// How one item matched one name.
+struct MatchOutcome {
+    bool caseMatch;
+    std::string_view reference; // a stretch of the item's text
+};
+
+// The matching rule for one found item and one watched name; the steps in their order, the first
+// that holds decides.
+std::optional<MatchOutcome> MatchEntry(const ItemHead& Item, const PreparedWatch::Name& Name,
+                                       const LocaleUpper& Locale);
+
+// The names that `Item` may match, in watch-list order and each once.
+std::span<const std::uint32_t> FindCandidates(const ItemHead& Item, const PreparedWatch& Watch,
+                                              std::vector<std::uint32_t>& Merged);
+
+// Calls `On(name, outcome)` for every watched name that the item `Text` matches, in watch-list
+// order, until it returns false; returns false when it did. `Scratch` is sized for `Watch`.
+// `Readable` is how many bytes may be read from `Text.data()`: with 16, short names are matched by
+// their bytes (ShortNames.h).
+template <typename OnMatch>
+bool MatchItem(std::string_view Text, std::size_t Readable, const PreparedWatch& Watch,
+               WalkScratch& Scratch, const OnMatch& On) {
+    if (const ShortNames* names = Watch.Short(); names && Readable >= 16) {
+        const ShortNames::Reading reading =
+            names->Match(Text, Watch.Locale(),
+                         [&On](std::uint32_t Name, bool Exact, std::string_view Reference) {
+                             return On(Name, MatchOutcome{Exact, Reference});
+                         });
+        if (reading != ShortNames::Reading::CharacterWise)
+            return reading == ShortNames::Reading::Done;
+    }
+    const ItemHead item(Text, Watch, Scratch.head);
+    for (const std::uint32_t n : FindCandidates(item, Watch, Scratch.candidates))
+        if (const std::optional<MatchOutcome> outcome =
+                MatchEntry(item, Watch.Names()[n], Watch.Locale()))
+            if (!On(n, *outcome))
+                return false;
+    return true;
+}
+
+// Calls `On(item, name, outcome)` for every pair of a found item and a watched name that matches,
+// items in order and, within each, names in watch-list order, until it returns false; returns
+// false when it did. `Text(i)` gives item `i` of `Count`, a view of a whole string, whose NUL can
+// be read too. An item matches a name when it is the name, or the name, `=` (tried first) or `:`,
+// and at least one character of Reference; each test is made with exact case first and then with
+// case ignored. A Reference holds at most 255 characters. The names are those `Watch` was prepared
+// with.
+template <typename TextOf, typename OnMatch>
+bool MatchItems(std::size_t Count, const TextOf& Text, const PreparedWatch& Watch,
+                WalkScratch& Scratch, const OnMatch& On) {
+    Scratch.SizeFor(Watch);
+    // Short names are matched by 16 bytes of the item (ShortNames.h): a shorter item is copied
+    // out to where they can be read, which costs less than reading it a character at a time.
+    const bool shortNames = Watch.Short() != nullptr;
+    std::array<char, 16> padded{};
+    // The items of a batch that may match are picked first, without a branch, so that the
+    // processor reads the batch's first bytes together and has no guess to lose on each
+    // (`BM_Execute_LINE`).
+    constexpr std::size_t kBatch = 256;
+    for (std::size_t begin = 0; begin < Count; begin += kBatch) {
+        std::array<std::uint32_t, kBatch> picked;
+        std::size_t pickedCount = 0;
+        const std::size_t end = std::min(Count, begin + kBatch);
+        for (std::size_t i = begin; i < end; ++i) {
+            picked[pickedCount] = static_cast<std::uint32_t>(i - begin);
+            pickedCount += Watch.MayMatch(Text(i)) ? 1u : 0u;
+        }
+        for (std::size_t k = 0; k < pickedCount; ++k) {
+            const std::size_t i = begin + picked[k];
+            std::string_view text = Text(i);
+            std::size_t readable = text.size() + 1;
+            if (shortNames && readable < padded.size()) {
+                std::copy(text.begin(), text.end(), padded.begin());
+                text = {padded.data(), text.size()};
+                readable = padded.size();
+            }
+            if (!MatchItem(text, readable, Watch, Scratch,
+                           [&On, i](std::uint32_t n, const MatchOutcome& Outcome) {
+                               return On(i, n, Outcome);
+                           }))
+                return false;
+        }
+    }
+    return true;
+}
+
+// MatchItems over the component's found list, raising `Event` for each match with its texts by
+// value; `Event` must not change `Found`.
 void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& Watch,
                 WalkScratch& Scratch, const MatchEvent& Event);
 

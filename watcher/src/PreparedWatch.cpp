@@ -61,6 +61,10 @@ void PreparedWatch::Prepare(const TStringList& Watch, std::uint64_t Locale) {
         return;
     *this = PreparedWatch(Watch);
     localeNumber_ = Locale;
+    // A string moved into one keeps the buffer it had when the text is short, as libstdc++ does:
+    // the copy of a huge list of names would stay for the component's life.
+    std::string fitted = given_;
+    given_.swap(fitted);
 }
 
 // Made on every evaluation, so it reads the names once, in a single pass over one copy of them,
@@ -91,6 +95,13 @@ PreparedWatch::PreparedWatch(const TStringList& Watch)
     MarkPlaces();
     BuildIndex();
     MarkFirstBytes();
+    std::vector<std::string> texts;
+    std::vector<std::u32string> uppers;
+    for (const Name& name : names_) {
+        texts.push_back(name.text);
+        uppers.push_back(name.upper);
+    }
+    short_ = ShortNames::For(texts, uppers, *locale_);
 }
 
 void PreparedWatch::MeasureNames() {
@@ -117,15 +128,21 @@ void PreparedWatch::MarkPlaces() {
 }
 
 // The names are sorted by key, each key's names together and in watch-list order; each key then
-// takes the first free slot from its own, and its names' run in `indexes_`.
+// takes the first free slot from its hash's own, and its names' run in `indexes_`.
 void PreparedWatch::BuildIndex() {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey;
+    struct Keyed {
+        std::uint64_t hash;
+        std::size_t length;
+        std::uint32_t name;
+        auto operator<=>(const Keyed&) const = default;
+    };
+    std::vector<Keyed> byKey;
     byKey.reserve(names_.size());
     for (std::size_t n = 0; n < names_.size(); ++n) {
         std::uint64_t hash = Key::kFnvOffsetBasis;
         for (const char32_t upper : names_[n].upper)
             hash = Key::Mix(hash, upper);
-        byKey.emplace_back(hash, static_cast<std::uint32_t>(n));
+        byKey.push_back({hash, names_[n].upper.size(), static_cast<std::uint32_t>(n)});
     }
     std::sort(byKey.begin(), byKey.end());
 
@@ -134,12 +151,13 @@ void PreparedWatch::BuildIndex() {
     slotMask_ = slots_.size() - 1;
     slotShift_ = 64 - std::countr_zero(slots_.size());
     indexes_.reserve(byKey.size());
-    for (const auto& [key, name] : byKey) {
-        std::size_t slot = SlotOf(key);
-        while (slots_[slot].count != 0 && slots_[slot].key != key)
+    for (const auto& [hash, length, name] : byKey) {
+        std::size_t slot = SlotOf(hash);
+        while (slots_[slot].count != 0 &&
+               (slots_[slot].key != hash || slots_[slot].length != length))
             slot = (slot + 1) & slotMask_;
         if (slots_[slot].count == 0)
-            slots_[slot] = {key, static_cast<std::uint32_t>(indexes_.size()), 0};
+            slots_[slot] = {hash, length, static_cast<std::uint32_t>(indexes_.size()), 0};
         ++slots_[slot].count;
         indexes_.push_back(name);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LocaleUpper.h"
+#include "ShortNames.h"
 
 #include <watcher/Types.h>
 
@@ -36,13 +37,22 @@ public:
 
     // Holds no names, and no locale: the first `Prepare` prepares.
     PreparedWatch() = default;
+    // `Watch` made ready in the locale in force, once and for good, as the engine's lists are.
+    explicit PreparedWatch(const TStringList& Watch);
 
     // Makes `Watch` ready in the locale in force, unless the last preparation still holds.
     // `Locale` is the locale's number (LocaleSeen). The names are copied, so a handler that changes
     // the list changes nothing until the next call.
     void Prepare(const TStringList& Watch, std::uint64_t Locale);
 
+    // Whether the last preparation was made from names equal to `Watch`'s in the locale of number
+    // `Locale`: read on every evaluation, in one pass over one copy of the names
+    // (`BM_ListCheck` beside `BM_ListCheckFloor`).
+    bool StillHolds(const TStringList& Watch, std::uint64_t Locale) const;
+
     const std::vector<Name>& Names() const { return names_; }
+    // The index of the names by their bytes, where they are all short ASCII names (ShortNames.h).
+    const ShortNames* Short() const { return short_ ? &*short_ : nullptr; }
     const LocaleUpper& Locale() const { return *locale_; }
     // The most characters any name has.
     std::size_t Longest() const { return longest_; }
@@ -68,7 +78,7 @@ public:
     // the FNV-1a hash (Fowler, Noll and Vo's, in the variant that mixes each element in before it
     // multiplies) of its characters' upper-case codes, one code an element. It is built a character
     // at a time, so that reading an item's head gives the key of every stretch of it on the way.
-    // Names whose hashes collide share their entry; matching tells them apart.
+    // Names whose keys collide share their entry; matching tells them apart.
     struct Key {
         // FNV-1a's 64-bit offset basis and prime, as its authors give them.
         static constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325u;
@@ -90,11 +100,12 @@ public:
     }
 
     // The names, as indexes in watch-list order, whose upper-cased text has the key `Of`; a few
-    // more when keys collide.
+    // more when hashes collide. A slot holds the names of one hash and one length, so that two
+    // stretches of an item, which differ in length, never give the same name.
     std::span<const std::uint32_t> WithKey(const Key& Of) const {
-        const std::uint64_t key = Of.hash;
-        for (std::size_t slot = SlotOf(key); slots_[slot].count != 0; slot = (slot + 1) & slotMask_)
-            if (slots_[slot].key == key)
+        for (std::size_t slot = SlotOf(Of.hash); slots_[slot].count != 0;
+             slot = (slot + 1) & slotMask_)
+            if (slots_[slot].key == Of.hash && slots_[slot].length == Of.length)
                 return {indexes_.data() + slots_[slot].begin, slots_[slot].count};
         return {};
     }
@@ -107,8 +118,6 @@ private:
         return ((Sets[std::min(Place, kTestedPlaces)] >> (Upper & 63)) & 1) != 0;
     }
 
-    explicit PreparedWatch(const TStringList& Watch);
-    bool StillHolds(const TStringList& Watch, std::uint64_t Locale) const;
     void MeasureNames();
     void MarkPlaces();
     void BuildIndex();
@@ -117,8 +126,8 @@ private:
     // Fibonacci hashing: the key times 2^64 divided by the golden ratio (made odd), whose top
     // bits, the slot, depend on every bit of the key. FNV-1a's own low bits depend only on the
     // low bits of what it mixed in, so they would crowd the names of a few slots.
-    std::size_t SlotOf(std::uint64_t Key) const {
-        return static_cast<std::size_t>((Key * 0x9e3779b97f4a7c15u) >> slotShift_);
+    std::size_t SlotOf(std::uint64_t Hash) const {
+        return (Hash * 0x9e3779b97f4a7c15u) >> slotShift_;
     }
 
     std::optional<LocaleUpper> locale_;
@@ -138,6 +147,7 @@ private:
     // slot has no names.
     struct Slot {
         std::uint64_t key = 0;
+        std::size_t length = 0;
         std::uint32_t begin = 0;
         std::uint32_t count = 0;
     };
@@ -146,6 +156,7 @@ private:
     int slotShift_ = 63;
     std::vector<std::uint32_t> indexes_;
     std::array<bool, 256> mayBegin_{};
+    std::optional<ShortNames> short_;
 };
 
 } // namespace watcher

@@ -123,7 +123,7 @@ TStringList ReadCommandLine() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
     const std::string commandLine{std::istreambuf_iterator<char>(file),
                                   std::istreambuf_iterator<char>()};
-    return SplitCommandLine(commandLine);
+    return SplitNulSeparated(commandLine);
 }
 
 } // namespace

@@ -22,7 +22,8 @@ public:
     // `Readable` is how many bytes may be read from `Text.data()`, where the caller knows of more
     // than `Text.size()`. Splitting and classifying add every word and item through here, so the
     // common case, a text written over one already there, is inlined into them and the rest is
-    // left to a call: as one function, called, it took about a tenth of `BM_Execute_LINE/unix/64`.
+    // left to a call: a call for every word weighs on short lines of many short words
+    // (`BM_Execute_LINE/unix/64`).
     [[gnu::always_inline]] void Add(std::string_view Text, std::size_t Readable = 0) {
         if (used_ == list_.size() || TooRoomy(list_[used_].capacity(), Text.size())) [[unlikely]] {
             Put(Text);
@@ -30,13 +31,14 @@ public:
         }
         std::string& text = list_[used_++];
         // Emptied and appended to rather than assigned: libstdc++'s assignment from a view takes
-        // the general path of `replace`, which made splitting about 15 % slower
-        // (`BM_SplitLine`, `BM_SplitAndClassify`).
+        // the general path of `replace`, which checks whether the view lies in the string and
+        // moves what follows, where appending to an empty string only copies (`BM_SplitLine`,
+        // `BM_SplitAndClassify`).
         text.clear();
         // Most texts are short. Where enough bytes can be read, a short one is copied as a piece
         // of fixed size, which every string holds without allocating, and cut back to its length:
-        // a few moves instead of a call to memcpy, which made splitting a fifth to a quarter
-        // slower (`BM_SplitLine`).
+        // a few moves instead of a call to memcpy, whose call and choice by size outweigh the
+        // copy of a short word (`BM_SplitLine`).
         if (Text.size() <= kPiece && Readable >= kPiece) {
             text.append(Text.data(), kPiece);
             text.resize(Text.size());

@@ -13,4 +13,8 @@ namespace watcher {
 // never close is dropped together with the rest of the line.
 void SplitLine(std::string_view Line, TStringList& Entries);
 
+// Whether `Line` views the text of one of `Entries`, which splitting writes over: then it must be
+// split from a copy.
+bool ViewsAnEntry(std::string_view Line, const TStringList& Entries);
+
 } // namespace watcher

@@ -6,23 +6,27 @@
 #include "MatchWatch.h"
 #include "PreparedWatch.h"
 #include "ProgramArguments.h"
+#include "SplitAndClassify.h"
 #include "SplitLine.h"
 
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace watcher {
 
 // What evaluations keep for the ones that follow: the watch lists as matching last prepared them,
-// and the scratch buffers that each walk writes over. And, for a handler that asks where its item
-// lies, the list whose events are being raised (none outside a handler) and how far the entries
-// have been walked to answer.
+// and the scratch buffers that each walk writes over. The steps are the engine's (Engine.cpp):
+// its splitting, classifying and matching, here into the component's lists and events. And, for a
+// handler that asks where its item lies, the list whose events are being raised (none outside a
+// handler) and how far the entries have been walked to answer.
 struct TVeltor::Kept {
     PreparedWatch params;
     PreparedWatch switches;
     LocaleSeen locale;
     WalkScratch scratch;
+    std::string group;
     std::optional<ItemList> walking;
     ItemEntries itemEntries;
 };
@@ -54,13 +58,19 @@ TEntrySpan TVeltor::MatchedEntries() const {
 void TVeltor::Execute_LINE(std::string_view Line) {
     RefuseReentry();
     useProgramParams = false;
-    SplitLine(Line, ParamString);
-    Evaluate();
+    // `Line` may be a view of one of the entries it replaces; then it is split from a copy.
+    if (ViewsAnEntry(Line, ParamString)) {
+        const std::string copy(Line);
+        SplitAndClassify(copy, ParamString, foundParams_, foundSwitches_, kept_->group);
+    } else {
+        SplitAndClassify(Line, ParamString, foundParams_, foundSwitches_, kept_->group);
+    }
+    Evaluate(false);
 }
 
 void TVeltor::SettingsLoaded() {
     TComponent::SettingsLoaded();
-    Evaluate();
+    Evaluate(true);
 }
 
 void TVeltor::RefuseReentry() const {
@@ -70,7 +80,7 @@ void TVeltor::RefuseReentry() const {
                                "component that raised the event");
 }
 
-void TVeltor::Evaluate() {
+void TVeltor::Evaluate(bool Classify) {
     RefuseReentry();
     evaluating_ = true;
     struct Done {
@@ -82,14 +92,16 @@ void TVeltor::Evaluate() {
         }
     } done{evaluating_, kept_->walking};
 
-    if (useProgramParams) {
-        // Nothing of an earlier evaluation may outlive a failure to read the arguments.
-        foundSwitches_.clear();
-        foundParams_.clear();
-        ParamString = ProgramArguments();
+    if (Classify) {
+        if (useProgramParams) {
+            // Nothing of an earlier evaluation may outlive a failure to read the arguments.
+            foundSwitches_.clear();
+            foundParams_.clear();
+            ParamString = ProgramArguments();
+        }
+        // Written over the last evaluation's items, whose storage a line parsed again can reuse.
+        ClassifyEntries(ParamString, foundParams_, foundSwitches_);
     }
-    // Written over the last evaluation's items, whose storage a line parsed again can reuse.
-    ClassifyEntries(ParamString, foundParams_, foundSwitches_);
     // The handlers and watch lists as they are now serve the whole evaluation, whatever a handler
     // changes: the copies keep a rebound handler alive while it runs, and the names are prepared
     // before the first handler can touch them.

@@ -18,7 +18,14 @@ WATCHER_EXPORT TStringList ArgumentEntries(const TStringList& Arguments);
 
 /// The arguments of a process as the kernel keeps them (`/proc/PID/cmdline`): each ended by a NUL
 /// byte, the last one's possibly left out by a process that rewrote its arguments. Entry 0 is the
-/// word the program was started by, not its path.
-WATCHER_EXPORT TStringList SplitCommandLine(std::string_view CommandLine);
+/// word the program was started by, not its path. Nothing but the NUL separates: blanks, quotes
+/// and backslashes are the arguments' own.
+WATCHER_EXPORT TStringList SplitNulSeparated(std::string_view Text);
+
+/// SplitNulSeparated by its first name, kept for the programs built against it.
+/// \deprecated The name suggested a shell's command line, which this does not split: use
+/// SplitNulSeparated.
+[[deprecated("use SplitNulSeparated")]] WATCHER_EXPORT TStringList
+SplitCommandLine(std::string_view Text);
 
 } // namespace watcher

@@ -11,6 +11,12 @@
 ///   calling thread's `uselocale`) has it at the time of each evaluation.
 /// - A component is used by one thread at a time; different components may be used by different
 ///   threads at once.
+/// - The watch lists are public and may change at any time, so each evaluation first compares
+///   every byte of every name with the copy it prepared them from, and prepares them again when
+///   one differs: about what comparing each name with memcmp costs (`BM_ListCheck` beside
+///   `BM_ListCheckFloor` in bench/LineBench.cpp), which grows with the names and, with many,
+///   outweighs a short line. A program with many names that do not change prepares them once
+///   for the engine instead (Engine.h), which also passes each match as views.
 /// - Handlers run inside the evaluation that raised their events. What a handler does to the watch
 ///   lists, to `ParamString` or to the events takes effect from the next evaluation on: a handler
 ///   that rebinds an event does not change the handler of the evaluation that is running.
@@ -77,7 +83,7 @@ public:
     void SettingsLoaded() override;
 
 private:
-    WATCHER_NO_EXPORT void Evaluate();
+    WATCHER_NO_EXPORT void Evaluate(bool Classify);
     WATCHER_NO_EXPORT void RefuseReentry() const;
 
     struct Kept;

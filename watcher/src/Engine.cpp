@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+#include <watcher/Engine.h>
+
+#include "ItemClassifier.h"
+#include "KeptCapacity.h"
+#include "LinePrefilter.h"
+#include "LineWords.h"
+#include "MatchWatch.h"
+#include "OptionRule.h"
+#include "PreparedWatch.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace watcher {
+
+// The lists as given, each made ready for matching, and the test that passes lines over; made
+// once, in the locale in force then. The option names are prepared as a watch list too, for the
+// upper case of their first characters and the locale they are read in.
+struct TWatchLists::Prepared {
+    Prepared(TStringList Params, TStringList Switches, TStringList Options)
+        : params(std::move(Params)), switches(std::move(Switches)), options(std::move(Options)),
+          paramWatch(params), switchWatch(switches), optionWatch(options),
+          optionNames(options, optionWatch.Locale()),
+          prefilter({&paramWatch, &switchWatch}, optionWatch) {}
+
+    TStringList params;
+    TStringList switches;
+    TStringList options;
+    PreparedWatch paramWatch;
+    PreparedWatch switchWatch;
+    PreparedWatch optionWatch;
+    OptionNames optionNames;
+    LinePrefilter prefilter;
+};
+
+TWatchLists::TWatchLists() : TWatchLists({}, {}) {}
+
+TWatchLists::TWatchLists(TStringList Params, TStringList Switches, TStringList Options)
+    : prepared_(std::make_shared<const Prepared>(std::move(Params), std::move(Switches),
+                                                 std::move(Options))) {}
+
+TWatchLists::~TWatchLists() = default;
+TWatchLists::TWatchLists(const TWatchLists&) = default;
+TWatchLists& TWatchLists::operator=(const TWatchLists&) = default;
+TWatchLists::TWatchLists(TWatchLists&&) noexcept = default;
+TWatchLists& TWatchLists::operator=(TWatchLists&&) noexcept = default;
+
+const TStringList& TWatchLists::Params() const {
+    return prepared_->params;
+}
+
+const TStringList& TWatchLists::Switches() const {
+    return prepared_->switches;
+}
+
+const TStringList& TWatchLists::Options() const {
+    return prepared_->options;
+}
+
+namespace {
+
+// A found item as a view of the line, or of the evaluator's copy of the groups joined in it.
+struct Item {
+    std::string_view text;
+    std::size_t readable;
+    std::size_t firstEntry;
+    std::size_t lastEntry;
+    std::size_t begin;
+    std::size_t end;
+};
+
+// Empties `Buffer`, first giving its room back when it is far roomier than `Needed`.
+template <typename Buffer> void Refill(Buffer& Scratch, std::size_t Needed) {
+    if (TooRoomy(Scratch.capacity(), Needed))
+        Buffer().swap(Scratch);
+    Scratch.clear();
+}
+
+} // namespace
+
+// What each evaluation writes over: the entries of the line, the switches that may match (their
+// matches come after every parameter's), the groups joined from its entries, and the head of the
+// item being matched, one for each list, each sized for its list's names.
+struct TWatchEvaluator::Scratch {
+    std::vector<std::string_view> entries;
+    std::vector<Item> switches;
+    // The group being joined, and the texts of those joined so far, one after another: room for
+    // the whole line is made before the first, since a line's groups together are never longer
+    // than the line, so that no view of an earlier one moves.
+    std::string group;
+    std::string groups;
+    WalkScratch params;
+    WalkScratch switchWalk;
+    bool passedOver = false;
+
+    // A line of `Size` bytes has fewer entries and items than bytes, and groups no longer.
+    void Start(std::size_t Size) {
+        Refill(entries, Size);
+        Refill(switches, Size);
+        Refill(groups, Size);
+    }
+
+    std::string_view Keep(std::string_view Joined, std::size_t LineSize) {
+        if (groups.capacity() < LineSize)
+            groups.reserve(LineSize);
+        const std::size_t at = groups.size();
+        groups += Joined;
+        return std::string_view(groups).substr(at);
+    }
+};
+
+TWatchEvaluator::TWatchEvaluator(TWatchLists Lists)
+    : lists_(std::move(Lists)), scratch_(std::make_unique<Scratch>()) {}
+
+TWatchEvaluator::~TWatchEvaluator() = default;
+TWatchEvaluator::TWatchEvaluator(TWatchEvaluator&&) noexcept = default;
+TWatchEvaluator& TWatchEvaluator::operator=(TWatchEvaluator&&) noexcept = default;
+
+const TWatchLists& TWatchEvaluator::Lists() const {
+    return lists_;
+}
+
+bool TWatchEvaluator::PassedOver() const {
+    return scratch_->passedOver;
+}
+
+const std::vector<std::string_view>& TWatchEvaluator::Entries() const {
+    return scratch_->entries;
+}
+
+namespace {
+
+// A match of `Item` against name `Name` of `Watch`, as the sink sees it.
+TMatch MatchOf(TWatchKind Kind, const Item& Item, const PreparedWatch& Watch, std::uint32_t Name,
+               const MatchOutcome& Outcome) {
+    return {Kind,
+            Name,
+            Watch.Names()[Name].text,
+            Outcome.caseMatch,
+            Outcome.reference,
+            Item.firstEntry,
+            Item.lastEntry,
+            Item.begin,
+            Item.end};
+}
+
+} // namespace
+
+// One pass over the line's words splits them, sorts them into items and matches each parameter
+// as soon as it is found; the switches that may match wait for the parameters' end, since their
+// matches come after. An item whose first byte rules out every name is not kept at all.
+bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Context,
+                               TScope Scope) {
+    const TWatchLists::Prepared& lists = *lists_.prepared_;
+    const PreparedWatch& params = lists.paramWatch;
+    const PreparedWatch& switches = lists.switchWatch;
+    Scratch& s = *scratch_;
+    s.Start(Line.size());
+    s.passedOver = Scope == TScope::MatchesOnly && !lists.prefilter.MayMatch(Line);
+    if (s.passedOver)
+        return true;
+    s.params.SizeFor(params);
+    s.switchWalk.SizeFor(switches);
+
+    bool stopped = false;
+    const auto found = [&](bool IsSwitch, std::string_view Text, std::size_t Readable,
+                           const ItemSource& Source) {
+        const PreparedWatch& watch = IsSwitch ? switches : params;
+        if (stopped || watch.Names().empty() || !watch.MayMatch(Text))
+            return;
+        // Only a group joined from several entries is not a view of the line.
+        if (Source.lastEntry != Source.firstEntry)
+            Text = s.Keep(Text, Line.size());
+        const Item item{Text,
+                        Readable,
+                        Source.firstEntry,
+                        Source.lastEntry,
+                        static_cast<std::size_t>(Source.from - Line.data()),
+                        static_cast<std::size_t>(Source.to - Line.data())};
+        if (IsSwitch) {
+            s.switches.push_back(item);
+            return;
+        }
+        stopped = !MatchItem(
+            Text, Readable, params, s.params, [&](std::uint32_t Name, const MatchOutcome& Outcome) {
+                return Sink(Context, MatchOf(TWatchKind::Param, item, params, Name, Outcome));
+            });
+    };
+    ItemClassifier classifier(found, s.group);
+    std::size_t index = 0;
+    const bool keepEntries = Scope == TScope::Entries || !lists.options.empty();
+    ForEachWord(Line, [&](std::string_view Word, std::size_t Readable) {
+        if (keepEntries)
+            s.entries.push_back(Word);
+        if (index != 0)
+            classifier.Entry(Word, index, Readable);
+        ++index;
+    });
+    if (stopped)
+        return false;
+    for (const Item& item : s.switches)
+        if (!MatchItem(item.text, item.readable, switches, s.switchWalk,
+                       [&](std::uint32_t Name, const MatchOutcome& Outcome) {
+                           return Sink(Context,
+                                       MatchOf(TWatchKind::Switch, item, switches, Name, Outcome));
+                       }))
+            return false;
+    return lists.options.empty() || MatchOptions(Line, lists, Sink, Context);
+}
+
+// The GNU options rule over the line's entries, each option handed to the sink as a match; the
+// rule walks on after the sink stops it, handing nothing more.
+bool TWatchEvaluator::MatchOptions(std::string_view Line, const TWatchLists::Prepared& Lists,
+                                   TMatchSink Sink, void* Context) {
+    const std::vector<std::string_view>& entries = scratch_->entries;
+    bool stopped = false;
+    MatchOptionEntries(entries, Lists.optionNames, [&](const OptionMatch& Option) {
+        if (stopped)
+            return;
+        const std::string_view entry = entries[Option.entry];
+        const bool valued = Option.valueEntry != kNoValue;
+        const std::size_t last = valued ? Option.valueEntry : Option.entry;
+        const char* const to =
+            valued ? Option.value.data() + Option.value.size() : entry.data() + entry.size();
+        const TMatch match{TWatchKind::Option,
+                           Option.name,
+                           Lists.options[Option.name],
+                           Option.caseMatch,
+                           valued ? Option.value : entry.substr(entry.size()),
+                           Option.entry,
+                           last,
+                           static_cast<std::size_t>(entry.data() - Line.data()),
+                           static_cast<std::size_t>(to - Line.data())};
+        stopped = !Sink(Context, match);
+    });
+    return !stopped;
+}
+
+} // namespace watcher

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "LocaleUpper.h"
+#include "Separators.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace watcher {
+
+// A second reading of the matching rule for the lists that most programs watch: names of 1 to 15
+// ASCII characters, none holding a separator, in a locale that upper-cases ASCII as ASCII does.
+// An item whose first 16 bytes can be read is then matched with a few operations on those bytes
+// at once, without reading it a character at a time (ItemHead.h), which takes most of the time
+// of lines of short items (`BM_Engine/unix`): upper-cased, its first separator found, and the head
+// before it, or the whole item when it has none, looked up by its bytes. No name holds a
+// separator, so that head is the only stretch that can be a name; the rule's steps are then decided
+// by whether the head's bytes are the name's. An item with a byte outside ASCII in its head goes
+// to the character-wise reading: some such characters upper-case into ASCII.
+class ShortNames {
+public:
+    // The index of `Names`, upper-cased as `Upper` gives them, when all of them are such names.
+    static std::optional<ShortNames> For(const std::vector<std::string>& Names,
+                                         const std::vector<std::u32string>& Upper,
+                                         const LocaleUpper& Locale);
+
+    enum class Reading { Done, Stopped, CharacterWise };
+
+    // Calls `On(name, caseMatch, reference)` for every name that `Item` matches, in list order,
+    // until it returns false. `Item` must have 16 bytes readable from its start. CharacterWise
+    // when the item must be read a character at a time instead.
+    template <typename OnMatch>
+    Reading Match(std::string_view Item, const LocaleUpper& Locale, const OnMatch& On) const {
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Item.data()));
+        const std::size_t size = Item.size();
+        const unsigned inItem = size >= 16 ? 0xFFFFu : (1u << size) - 1;
+        const auto separators =
+            static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kSeparators[0])),
+                                               _mm_cmpeq_epi8(v, _mm_set1_epi8(kSeparators[1]))))) &
+            inItem;
+        // The head before the first separator, which needs a character after it; or the whole.
+        const std::size_t length =
+            separators != 0 ? static_cast<std::size_t>(__builtin_ctz(separators)) : size;
+        // A byte outside ASCII may begin a character of several bytes, or upper-case into ASCII:
+        // a head with one, within the 16 bytes, is read character-wise. One of ASCII alone that
+        // fills them is longer than any name.
+        const unsigned head = length >= 16 ? 0xFFFFu : (1u << length) - 1;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(v)) & head) != 0)
+            return Reading::CharacterWise;
+        if (length >= 16 || (separators != 0 && length + 1 == size) ||
+            ((lengths_ >> length) & 1) == 0)
+            return Reading::Done;
+        const __m128i kept =
+            _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)),
+                           _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+        const __m128i raw = _mm_and_si128(v, kept);
+        const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(raw, _mm_set1_epi8('a' - 1)),
+                                            _mm_cmplt_epi8(raw, _mm_set1_epi8('z' + 1)));
+        const __m128i upper = _mm_sub_epi8(raw, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+        const Bytes key{Low(upper), High(upper)};
+        const Bytes text{Low(raw), High(raw)};
+        for (std::size_t slot = SlotOf(key, length); slots_[slot].count != 0;
+             slot = (slot + 1) & mask_) {
+            const Slot& s = slots_[slot];
+            if (s.upper != key || s.length != length)
+                continue;
+            const std::string_view rest = Item.substr(std::min(size, length + 1));
+            const std::string_view reference =
+                separators != 0 ? rest.substr(0, Locale.BytesOf(rest, kMaxReference))
+                                : Item.substr(0, 0);
+            for (std::uint32_t k = s.begin; k < s.begin + s.count; ++k)
+                if (!On(names_[k].name, names_[k].text == text, reference))
+                    return Reading::Stopped;
+            return Reading::Done;
+        }
+        return Reading::Done;
+#else
+        (void)Item;
+        (void)Locale;
+        (void)On;
+        return Reading::CharacterWise;
+#endif
+    }
+
+private:
+    // Up to 16 bytes, zero past the text.
+    struct Bytes {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        bool operator==(const Bytes&) const = default;
+    };
+    struct Slot {
+        Bytes upper;
+        std::size_t length = 0;
+        std::uint32_t begin = 0;
+        std::uint32_t count = 0;
+    };
+    struct Named {
+        Bytes text;
+        std::uint32_t name;
+    };
+
+#if defined(__SSE2__)
+    static std::uint64_t Low(__m128i V) {
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(V));
+    }
+    static std::uint64_t High(__m128i V) {
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(V, 8)));
+    }
+#endif
+
+    static Bytes BytesOf(std::string_view Text);
+    std::size_t SlotOf(const Bytes& Key, std::size_t Length) const {
+        const std::uint64_t mixed =
+            (Key.low * 0x9e3779b97f4a7c15u) ^ (Key.high * 0xc2b2ae3d27d4eb4fu) ^ Length;
+        return (mixed * 0x9e3779b97f4a7c15u) >> shift_;
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    int shift_ = 63;
+    std::vector<Named> names_;
+    // Bit n is set when some name has n bytes.
+    std::uint32_t lengths_ = 0;
+};
+
+} // namespace watcher
