@@ -43,7 +43,7 @@ public:
     // more: how many it read, or nothing once `Exec` said no more. What `Exec` throws goes
     // through. Throws std::system_error.
     std::optional<std::size_t> ReadWaiting(const OnExec& Exec, std::size_t Most);
-    // The program starts the kernel dropped, for a full ring buffer, since loading.
+    // The program starts the kernel dropped for want of room in the ring buffer, since loading.
     std::uint64_t Dropped() const;
 
 private:
