@@ -227,7 +227,7 @@ void BM_ListCheck(benchmark::State& State) {
 
 void BM_ListCheckFloor(benchmark::State& State) {
     const auto names = ManyNames(static_cast<std::size_t>(State.range(0))).first;
-    const TStringList copy = names;
+    const TStringList copy(names.begin(), names.end());
     for (auto _ : State) {
         bool same = names.size() == copy.size();
         for (std::size_t n = 0; same && n < names.size(); ++n)

@@ -83,7 +83,7 @@ using watcher::TVeltor;
 
 // Far below what a huge name or line holds, far above what short ones need.
 constexpr long long kShort = 64 << 10;
-const std::string kHuge(10'000'000, 'n');
+const std::string kHuge(8'000'000, 'n');
 
 // A huge name in either list, evaluated, then short lists in its place (new lists, so that the
 // caller's own strings, which keep their capacity when assigned to, are not counted): the

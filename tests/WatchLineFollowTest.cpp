@@ -5,9 +5,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -15,6 +19,8 @@
 #include <linux/connector.h>
 #include <linux/netlink.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 
 namespace {
@@ -52,11 +58,11 @@ public:
 
     // Waits for a report that holds `Text`, or until `Patience` has passed.
     bool AwaitOutput(const std::string& Text, std::chrono::milliseconds Patience = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (out_.find(Text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            ReadSome(started_.out, out_, 100ms);
-        return out_.find(Text) != std::string::npos;
+        return Await(started_.out, out_, Text, Patience);
     }
+
+    // Waits for `Text` on standard error, or until 20 seconds have passed.
+    bool AwaitError(const std::string& Text) { return Await(started_.err, err_, Text, 20s); }
 
     // Sends `Signal`, unless 0, and collects the rest of the run.
     ProcessResult End(int Signal) {
@@ -76,12 +82,20 @@ public:
     }
 
 private:
-    // Left to be waited for by End: waitpid would refuse WNOWAIT.
+    // Whether it has ended, leaving it to be waited for: waitpid() takes no WNOWAIT, waitid() does.
     bool Ended() {
-        siginfo_t ended{};
-        return waitid(P_PID, static_cast<id_t>(started_.pid), &ended,
-                      WEXITED | WNOHANG | WNOWAIT) != 0 ||
-               ended.si_pid != 0;
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(started_.pid), &info, WEXITED | WNOHANG | WNOWAIT) !=
+                   0 ||
+               info.si_pid != 0;
+    }
+
+    static bool Await(int Fd, std::string& Into, const std::string& Text,
+                      std::chrono::milliseconds Patience) {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (Into.find(Text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            ReadSome(Fd, Into, 100ms);
+        return Into.find(Text) != std::string::npos;
     }
 
     static bool ReadSome(int Fd, std::string& Into, std::chrono::milliseconds Patience) {
@@ -101,6 +115,121 @@ private:
     std::string err_;
     std::string modeLine_;
 };
+
+// The line of figures a follower ended with, its last on standard error.
+std::string FiguresOf(const ProcessResult& Ended) {
+    const std::string& err = Ended.err;
+    const std::size_t end = err.empty() || err.back() != '\n' ? err.size() : err.size() - 1;
+    const std::size_t start = err.rfind('\n', end == 0 ? 0 : end - 1);
+    return err.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+}
+
+// The number the figures give before `What`, or nothing when they give none.
+std::optional<std::uint64_t> Counted(const std::string& Figures, const std::string& What) {
+    std::smatch found;
+    if (!std::regex_search(Figures, found, std::regex(R"((\d+) )" + What)))
+        return {};
+    return std::stoull(found[1]);
+}
+
+// grep's exit status for a follower that reported something or not, 2 where its figures say that
+// it missed processes: on a shared machine, others' processes may end before they are read.
+int ExpectedStatus(const ProcessResult& Ended, bool Reported) {
+    const std::string figures = FiguresOf(Ended);
+    bool missed = figures.find("hidden by") != std::string::npos;
+    for (const char* what :
+         {"ended before", "could not be read", "dropped in the kernel", "scans skipped"})
+        missed = missed || Counted(figures, what).value_or(0) > 0;
+    std::smatch lost;
+    if (std::regex_search(figures, lost, std::regex(R"(events lost (\d+) times)")))
+        missed = missed || std::stoull(lost[1]) > 0;
+    return missed ? 2 : Reported ? 0 : 1;
+}
+
+// The lines of standard error but the one that says scanning widened its interval, which a busy
+// machine may make it do at any interval.
+std::ptrdiff_t LinesBesidesWidening(const std::string& Err) {
+    return std::count(Err.begin(), Err.end(), '\n') -
+           (Err.find("watch-line: a scan took more than half the interval") != std::string::npos);
+}
+
+// A process's state and its start time in clock ticks since boot, from its stat file.
+struct StatOf {
+    char state = 0;
+    std::uint64_t startTicks = 0;
+};
+
+std::optional<StatOf> ReadStatOf(pid_t Pid) {
+    std::ifstream file("/proc/" + std::to_string(Pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t afterName = text.rfind(')');
+    if (afterName == std::string::npos)
+        return {};
+    std::istringstream fields(text.substr(afterName + 2));
+    StatOf stat;
+    fields >> stat.state;
+    // the fields from the parent's ID, field 4, to the start time, field 22
+    std::string field;
+    for (int i = 4; i < 22; ++i)
+        fields >> field;
+    fields >> stat.startTicks;
+    return stat;
+}
+
+// Waits until `Pid` is in `State`, as a process takes a signal a while after it was sent.
+bool AwaitState(pid_t Pid, char State) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const std::optional<StatOf> stat = ReadStatOf(Pid);
+        if (stat && stat->state == State)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+// The follower stopped, as a machine too busy to run it does, for at least `Least`, so that
+// what starts meanwhile is found only afterwards.
+class Stopped {
+public:
+    explicit Stopped(pid_t Pid, std::chrono::milliseconds Least = 0ms)
+        : pid_(Pid), until_(std::chrono::steady_clock::now() + Least) {
+        kill(pid_, SIGSTOP);
+        if (!AwaitState(pid_, 'T'))
+            ADD_FAILURE() << "the follower did not stop";
+    }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+    ~Stopped() {
+        std::this_thread::sleep_until(until_);
+        kill(pid_, SIGCONT);
+    }
+
+private:
+    pid_t pid_;
+    std::chrono::steady_clock::time_point until_;
+};
+
+// A program that has ended and not yet been waited for: its process is there, without arguments.
+class Zombie {
+public:
+    Zombie() : started_(StartProcess("/bin/true", {"Zombie=1"})) {
+        for (const int fd : {started_.in, started_.out, started_.err})
+            close(fd);
+        if (!AwaitState(started_.pid, 'Z'))
+            ADD_FAILURE() << "the program did not end";
+    }
+    Zombie(const Zombie&) = delete;
+    Zombie& operator=(const Zombie&) = delete;
+    ~Zombie() { WaitForExit(started_.pid); }
+
+private:
+    StartedProcess started_;
+};
+
+// Stopped for this long, a follower that scans every 20 ms skips scans for certain.
+constexpr auto kManyIntervals = 200ms;
 
 // Why this test may not listen to the kernel's process events, or nothing when it may.
 std::optional<std::string> EventsRefusedHere() {
@@ -166,7 +295,8 @@ protected:
             EXPECT_EQ(Run.ModeLine(), kEventsLine + ", as --via asks");
         else
             EXPECT_EQ(Run.ModeLine(), "watch-line: following new processes by scanning them "
-                                      "every 20 ms, as --interval asks");
+                                      "every 20 ms and whenever a program file is opened, as "
+                                      "--interval asks");
     }
 
     std::string skipped_;
@@ -177,9 +307,11 @@ protected:
     GTEST_SKIP() << skipped_
 
 TEST_P(WatchLineFollow, ReportsEachNewProcessFieldByField) {
-    const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
+    Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
     SKIP_WHERE_REFUSED();
-    Following run(arguments);
+    // Fourteen hours east of UTC, where a time of day in local time marked Z would show.
+    arguments.insert(arguments.begin(), {"TZ=<+14>-14", kWatchLine.string()});
+    Following run(arguments, "/usr/bin/env");
     ExpectMode(run);
     // blanks, tabs, quotes, an empty argument and bytes that are not UTF-8
     const Strings childArguments{kTag + "=one two", "tab\there",   "",  "\"quoted\"",
@@ -191,7 +323,7 @@ TEST_P(WatchLineFollow, ReportsEachNewProcessFieldByField) {
     const auto after = std::chrono::system_clock::now();
     child.End();
     const ProcessResult ended = run.End(SIGTERM);
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, true)) << ended.err;
 
     const json record = RecordOf(Records(ended.out), pid);
     ASSERT_FALSE(record.is_null()) << ended.out;
@@ -272,7 +404,7 @@ TEST_P(WatchLineFollow, MaxCountEndsItAtTheFirstMatch) {
     IdleChild first({kTag + "=1"});
     IdleChild second({kTag + "=2"});
     const ProcessResult ended = run.End(0);
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, true)) << ended.err;
     const json records = Records(ended.out);
     ASSERT_EQ(records.size(), 1u) << ended.out;
     EXPECT_EQ(records[0]["pid"], first.Pid());
@@ -298,9 +430,9 @@ TEST_P(WatchLineFollow, SignalsEndItWithGrepsExitStatus) {
                 ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child->Pid())));
             }
             const ProcessResult ended = run.End(signal);
-            EXPECT_EQ(ended.exitCode, matching ? 0 : 1) << strsignal(signal);
+            EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, matching)) << strsignal(signal);
             // one line on how it followed, one with the figures, and nothing else
-            EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 2) << ended.err;
+            EXPECT_EQ(LinesBesidesWidening(ended.err), 2) << ended.err;
             EXPECT_NE(ended.err.find(matching ? ", 1 reported, " : ", 0 reported, "),
                       std::string::npos)
                 << ended.err;
@@ -316,8 +448,8 @@ TEST_P(WatchLineFollow, AReaderThatLeavesEndsItQuietly) {
     // It notices without having to write.
     ProcessResult ended = run.End(0);
     EXPECT_LT(std::chrono::steady_clock::now() - leftAt, 10s);
-    EXPECT_EQ(ended.exitCode, 1);
-    EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 2) << ended.err;
+    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, false)) << ended.err;
+    EXPECT_EQ(LinesBesidesWidening(ended.err), 2) << ended.err;
     EXPECT_EQ(ended.err.find("error"), std::string::npos) << ended.err;
 }
 
@@ -338,6 +470,58 @@ TEST_P(WatchLineFollow, NeverReportsItself) {
     EXPECT_TRUE(RecordOf(records, self).is_null());
 }
 
+TEST_P(WatchLineFollow, ReportsTheRealUserOfAProcessThatActsAsAnother) {
+    if (geteuid() != 0 || std::string_view(SETPRIV).empty())
+        GTEST_SKIP() << "a process whose real user is not its effective one is started here by "
+                        "root through setpriv";
+    const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    Following run(arguments);
+    // Real user nobody, effective user root, as a set-user-ID program runs.
+    constexpr uid_t kReal = 65534;
+    IdleChild child(StartedBy{{SETPRIV, "--ruid=" + std::to_string(kReal)}}, {kTag + "=1"});
+    std::ifstream status("/proc/" + std::to_string(child.Pid()) + "/status");
+    const std::string text((std::istreambuf_iterator<char>(status)),
+                           std::istreambuf_iterator<char>());
+    ASSERT_NE(text.find("\nUid:\t65534\t0\t"), std::string::npos) << text;
+    // setpriv's own command line matches too, before it runs the idle child.
+    const bool reported = run.AwaitOutput("\"exe\":\"" + kIdleChild.string() + "\"");
+    const ProcessResult ended = run.End(SIGTERM);
+    ASSERT_TRUE(reported) << ended.out << ended.err;
+    json record;
+    for (const json& each : Records(ended.out))
+        if (each["pid"] == child.Pid() && each["exe"] == kIdleChild.string())
+            record = each;
+    ASSERT_FALSE(record.is_null()) << ended.out;
+    EXPECT_EQ(record["uid"], kReal);
+    EXPECT_EQ(record["user"], std::string(getpwuid(kReal)->pw_name));
+}
+
+TEST_P(WatchLineFollow, CountsAProgramThatEndedBeforeItCouldBeRead) {
+    const Strings arguments = Follow({"-o", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    // Through eBPF nothing ends before it is read: WatchLineFollowBpf shows such programs reported.
+    if (GetParam() == Way::Bpf)
+        GTEST_SKIP() << "through eBPF, the arguments are read in the kernel at the exec";
+    Following run(arguments);
+    std::optional<Zombie> zombie;
+    {
+        const Stopped stopped(run.Pid(), kManyIntervals);
+        zombie.emplace();
+    }
+    // Found after the program that ended, so that it is counted by the time this is reported.
+    IdleChild marker({kTag});
+    ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(marker.Pid()) + "\t"));
+    const ProcessResult ended = run.End(SIGTERM);
+    const std::string figures = FiguresOf(ended);
+    EXPECT_GE(Counted(figures, "ended before their arguments could be read").value_or(0), 1u)
+        << figures;
+    if (GetParam() == Way::Scanning) {
+        EXPECT_GE(Counted(figures, "scans skipped for being late").value_or(0), 1u) << figures;
+    }
+    EXPECT_EQ(ended.exitCode, 2) << figures;
+}
+
 TEST_P(WatchLineFollow, AllLinesReportsProcessesThatMatchedNothingToo) {
     const Strings arguments = Follow({"--json", "--all-lines", "--params", kTag, "--switches", ""});
     SKIP_WHERE_REFUSED();
@@ -346,7 +530,7 @@ TEST_P(WatchLineFollow, AllLinesReportsProcessesThatMatchedNothingToo) {
     ASSERT_TRUE(run.AwaitOutput("\"pid\":" + std::to_string(child.Pid()) + ","));
     const ProcessResult ended = run.End(SIGTERM);
     // it reported what it printed, though nothing matched
-    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, false)) << ended.err;
     EXPECT_EQ(RecordOf(Records(ended.out), child.Pid())["paramWatch"], Rows({{kTag, nullptr, ""}}));
     EXPECT_EQ(ended.err.find(" 0 reported"), std::string::npos) << ended.err;
 }
@@ -412,7 +596,8 @@ TEST(WatchLineFollowFallback, TakesTheNextWayAndSaysWhyWhereOneIsRefused) {
         std::string modeLine;
     } cases[] = {
         {kBpfCapabilities, kEventsLine + ": " + kBpfRefusal},
-        {withoutEither, "watch-line: following new processes by scanning them every 100 ms: " +
+        {withoutEither, "watch-line: following new processes by scanning them every 100 ms and "
+                        "whenever a program file is opened: " +
                             kBpfRefusal + "; " + kEventsRefusal},
     };
     for (const auto& [dropped, modeLine] : cases) {
@@ -428,7 +613,7 @@ TEST(WatchLineFollowFallback, TakesTheNextWayAndSaysWhyWhereOneIsRefused) {
         IdleChild child({kTag + "=1"});
         ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid()) + "\t")) << modeLine;
         const ProcessResult ended = run.End(SIGTERM);
-        EXPECT_EQ(ended.exitCode, 0);
+        EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, true)) << ended.err;
         // Only the way taken has figures of its own to give.
         EXPECT_EQ(ended.err.find("dropped in the kernel"), std::string::npos) << ended.err;
         if (dropped == withoutEither) {
@@ -508,8 +693,7 @@ TEST(WatchLineFollowBpf, ReportsEachProgramWithTheArgumentsItWasStartedWith) {
             if (record["pid"] == pid)
                 shown.push_back(record["entries"].get<Strings>());
         EXPECT_EQ(shown, reports) << what;
-        EXPECT_NE(ended.err.find("; 0 processes dropped in the kernel"), std::string::npos)
-            << ended.err;
+        EXPECT_NE(ended.err.find("; 0 dropped in the kernel"), std::string::npos) << ended.err;
     }
 }
 
@@ -539,8 +723,7 @@ TEST(WatchLineFollowBpf, CountsWhatTheKernelDropped) {
     for (int i = 0; i < kHuge; ++i)
         reported += ended.out.find(fmt::format("\t{}\t", i)) != std::string::npos;
     std::smatch dropped;
-    ASSERT_TRUE(std::regex_search(ended.err, dropped,
-                                  std::regex("; (\\d+) processes dropped in the kernel")))
+    ASSERT_TRUE(std::regex_search(ended.err, dropped, std::regex("; (\\d+) dropped in the kernel")))
         << ended.err;
     EXPECT_LT(reported, kHuge);
     EXPECT_GT(reported, 0);
@@ -557,8 +740,262 @@ TEST(WatchLineFollowScanning, ReportsNewProcessesWithFewDescriptors) {
     IdleChild child({kTag + "=1"});
     ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid()) + "\t"));
     const ProcessResult ended = run.End(SIGTERM);
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, true)) << ended.err;
     EXPECT_NE(ended.err.find(", 0 could not be read"), std::string::npos) << ended.err;
+}
+
+// Runs `Scenario` as the first process of a PID namespace and a mount namespace of its own, with
+// a /proc of that namespace mounted with `ProcOptions`: there every process is the test's own, so
+// that the figures can be known exactly and a process ID taken again. What `Scenario` returns
+// comes back; nothing, with `Refused` saying why, where the namespaces are not allowed.
+std::optional<json> InOwnNamespace(const std::string& ProcOptions,
+                                   const std::function<json()>& Scenario, std::string& Refused) {
+    int result[2];
+    if (pipe2(result, O_CLOEXEC) != 0)
+        return {};
+    // Refusals begin with '!', which no JSON does.
+    const auto tell = [&](const std::string& Text) {
+        for (std::size_t at = 0; at < Text.size();) {
+            const ssize_t written = write(result[1], Text.data() + at, Text.size() - at);
+            if (written <= 0)
+                break;
+            at += static_cast<std::size_t>(written);
+        }
+    };
+    const pid_t outer = fork();
+    if (outer == 0) {
+        close(result[0]);
+        if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) {
+            tell(std::string("!unshare(CLONE_NEWPID | CLONE_NEWNS): ") + std::strerror(errno));
+            _exit(0);
+        }
+        const pid_t first = fork();
+        if (first == 0) {
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                      ProcOptions.c_str()) != 0) {
+                tell(std::string("!mounting /proc: ") + std::strerror(errno));
+                _exit(0);
+            }
+            tell(Scenario().dump());
+            _exit(0);
+        }
+        WaitForExit(first);
+        _exit(0);
+    }
+    close(result[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(result[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(result[0]);
+    WaitForExit(outer);
+    if (text.empty() || text.front() == '!') {
+        Refused =
+            text.empty() ? "the namespace's first process ended without a word" : text.substr(1);
+        return {};
+    }
+    return json::parse(text);
+}
+
+#define SKIP_WITHOUT_NAMESPACES()                                                                  \
+    if (geteuid() != 0)                                                                            \
+    GTEST_SKIP() << "a PID namespace of the test's own needs root"
+
+json Ended(Following& Run) {
+    const ProcessResult ended = Run.End(SIGTERM);
+    return {{"out", ended.out}, {"err", ended.err}, {"status", ended.exitCode}};
+}
+
+// Everything stays on the ID of a process that ended and whose ID was taken again, but its start
+// time: with few descriptors, its stat file is read by its path, which shows the new process.
+// Between two scans, a program also ended and was left unwaited for. Each of the three is counted.
+TEST(WatchLineFollowOwnProcesses, ReportsAProcessIdTakenAgainAndCountsEveryMiss) {
+    SKIP_WITHOUT_NAMESPACES();
+    for (const auto& [descriptors, limit] :
+         {std::pair{"read by their paths", "ulimit -n 64 && "}, {"kept open", ""}}) {
+        const auto scenario = [limit = std::string(limit)] {
+            Following run({"-c", limit + "exec \"$0\" \"$@\"", kWatchLine.string(), "--follow",
+                           "--interval", "20", "--json", "--params", kTag, "--switches", ""},
+                          "/bin/sh");
+            std::optional<IdleChild> first;
+            {
+                const Stopped stopped(run.Pid());
+                first.emplace(Strings{kTag + "=first"});
+            }
+            json result{{"pid", first->Pid()}};
+            if (!run.AwaitOutput(kTag + "=first"))
+                return Ended(run);
+            const std::optional<StatOf> firstStat = ReadStatOf(first->Pid());
+            std::optional<IdleChild> second;
+            std::optional<Zombie> zombie;
+            {
+                const Stopped stopped(run.Pid(), kManyIntervals);
+                first->End();
+                // A start time of its own, in the clock ticks that start times count.
+                const auto ticks = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+                for (timespec now{};
+                     clock_gettime(CLOCK_BOOTTIME, &now) == 0 &&
+                     static_cast<std::uint64_t>(now.tv_sec) * ticks +
+                             static_cast<std::uint64_t>(now.tv_nsec) * ticks / 1'000'000'000 <=
+                         firstStat.value_or(StatOf{}).startTicks + 1;)
+                    std::this_thread::sleep_for(5ms);
+                // The next process of the namespace takes the ID of the first.
+                std::ofstream("/proc/sys/kernel/ns_last_pid") << result["pid"].get<pid_t>() - 1;
+                second.emplace(Strings{kTag + "=second"});
+                result["again"] = second->Pid();
+                zombie.emplace();
+            }
+            run.AwaitOutput(kTag + "=second");
+            result.update(Ended(run));
+            return result;
+        };
+        std::string refused;
+        const std::optional<json> result = InOwnNamespace("", scenario, refused);
+        if (!result)
+            GTEST_SKIP() << "no PID namespace of the test's own: " << refused;
+        SCOPED_TRACE(descriptors);
+        ASSERT_EQ((*result)["again"], (*result)["pid"]) << "the process ID was not taken again";
+        const json records = Records((*result)["out"]);
+        ASSERT_EQ(records.size(), 2u) << (*result)["out"];
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i]["pid"], (*result)["pid"]);
+            EXPECT_EQ(records[i]["entries"],
+                      json({kIdleChild.string(), kTag + (i == 0 ? "=first" : "=second")}));
+        }
+        const ProcessResult ended{(*result)["status"], (*result)["out"], (*result)["err"]};
+        EXPECT_TRUE(std::regex_match(
+            FiguresOf(ended),
+            std::regex(R"(watch-line: 3 processes seen, 2 reported, 1 ended before their )"
+                       R"(arguments could be read, 0 could not be read; [1-9]\d* scans skipped )"
+                       R"(for being late)")))
+            << ended.err;
+        EXPECT_EQ(ended.exitCode, 2);
+    }
+}
+
+// With /proc mounted hidepid=, the processes of other users are hidden or cannot be read, and the
+// figures say so.
+TEST(WatchLineFollowOwnProcesses, SaysThatProcessesOfOtherUsersAreHidden) {
+    SKIP_WITHOUT_NAMESPACES();
+    if (std::string_view(SETPRIV).empty())
+        GTEST_SKIP() << "setpriv is needed to follow as another user";
+    const Strings asNobody{SETPRIV, "--reuid=65534", "--regid=65534", "--clear-groups"};
+    for (const auto& [option, figures] :
+         {std::pair{"hidepid=invisible", "1 processes seen, 1 reported, 0 ended before their "
+                                         "arguments could be read, 0 could not be read"},
+          {"hidepid=noaccess", "2 processes seen, 1 reported, 0 ended before their arguments "
+                               "could be read, 1 could not be read (1 hidden by /proc's "
+                               "hidepid=noaccess)"}}) {
+        const auto scenario = [&asNobody] {
+            Strings arguments(asNobody.begin() + 1, asNobody.end());
+            arguments.insert(arguments.end(), {kWatchLine.string(), "--follow", "--interval", "20",
+                                               "--json", "--params", kTag, "--switches", ""});
+            Following run(arguments, asNobody.front());
+            std::optional<IdleChild> root;
+            std::optional<IdleChild> own;
+            {
+                const Stopped stopped(run.Pid());
+                root.emplace(Strings{kTag + "=root"});
+                own.emplace(StartedBy{asNobody}, Strings{kTag + "=own"});
+            }
+            json result{{"own", own->Pid()}};
+            run.AwaitOutput(kTag + "=own");
+            result.update(Ended(run));
+            return result;
+        };
+        std::string refused;
+        const std::optional<json> result = InOwnNamespace(option, scenario, refused);
+        if (!result)
+            GTEST_SKIP() << "no PID namespace of the test's own: " << refused;
+        SCOPED_TRACE(option);
+        const json records = Records((*result)["out"]);
+        ASSERT_EQ(records.size(), 1u) << (*result)["out"];
+        EXPECT_EQ(records[0]["pid"], (*result)["own"]);
+        const ProcessResult ended{(*result)["status"], (*result)["out"], (*result)["err"]};
+        const std::string line = FiguresOf(ended);
+        EXPECT_TRUE(line.starts_with("watch-line: " + std::string(figures) + "; ")) << line;
+        EXPECT_TRUE(
+            line.ends_with(" scans skipped for being late; the processes of other users are "
+                           "hidden by /proc's " +
+                           std::string(option)))
+            << ended.err;
+        EXPECT_EQ(ended.exitCode, 2);
+    }
+}
+
+// Where a scan costs more than half the interval, the interval widens, and standard error says so
+// once, instead of scanning as often as asked on a whole core.
+TEST(WatchLineFollowOwnProcesses, AScanThatCannotKeepUpWidensTheInterval) {
+    SKIP_WITHOUT_NAMESPACES();
+    const auto scenario = [] {
+        // Enough processes that reading each one's stat file takes more than half a millisecond.
+        constexpr int kProcesses = 2000;
+        int hold[2];
+        if (pipe2(hold, O_CLOEXEC) != 0)
+            return json();
+        for (int i = 0; i < kProcesses; ++i)
+            if (fork() == 0) {
+                close(hold[1]);
+                char byte;
+                while (read(hold[0], &byte, 1) < 0 && errno == EINTR) {
+                }
+                _exit(0);
+            }
+        close(hold[0]);
+        Following run({"--follow", "--interval", "1", "-o", "--params", kTag, "--switches", ""});
+        const bool said = run.AwaitError("a scan took more than half the interval");
+        json result = Ended(run);
+        result["said"] = said;
+        close(hold[1]);
+        return result;
+    };
+    std::string refused;
+    const std::optional<json> result = InOwnNamespace("", scenario, refused);
+    if (!result)
+        GTEST_SKIP() << "no PID namespace of the test's own: " << refused;
+    const std::string err = (*result)["err"];
+    EXPECT_TRUE((*result)["said"].get<bool>()) << err;
+    const std::regex widened(
+        R"(watch-line: a scan took more than half the interval: scanning every \d+ ms instead, )"
+        R"(and wider still if it must\n)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(err.begin(), err.end(), widened),
+                            std::sregex_iterator()),
+              1)
+        << err;
+    EXPECT_TRUE(std::regex_search(err, std::regex(R"(; scanning widened to every \d+ ms\n$)")))
+        << err;
+}
+
+// Scanning once an hour, a process is still reported at once: the opening of its program and of
+// the dynamic loader wakes a scan. Nothing is missed, and the status is grep's.
+TEST(WatchLineFollowOwnProcesses, AProgramsStartWakesAScan) {
+    SKIP_WITHOUT_NAMESPACES();
+    const auto scenario = [] {
+        Following run(
+            {"--follow", "--interval", "3600000", "--json", "--params", kTag, "--switches", ""});
+        IdleChild child({kTag + "=woken"});
+        json result{{"pid", child.Pid()}, {"reported", run.AwaitOutput(kTag + "=woken")}};
+        result.update(Ended(run));
+        return result;
+    };
+    std::string refused;
+    const std::optional<json> result = InOwnNamespace("", scenario, refused);
+    if (!result)
+        GTEST_SKIP() << "no PID namespace of the test's own: " << refused;
+    EXPECT_TRUE((*result)["reported"].get<bool>()) << (*result)["err"];
+    const json records = Records((*result)["out"]);
+    ASSERT_EQ(records.size(), 1u) << (*result)["out"];
+    EXPECT_EQ(records[0]["pid"], (*result)["pid"]);
+    const ProcessResult ended{(*result)["status"], (*result)["out"], (*result)["err"]};
+    // The child may also have been seen before its exec, with its starter's arguments.
+    EXPECT_TRUE(std::regex_match(
+        FiguresOf(ended),
+        std::regex(R"(watch-line: [12] processes seen, 1 reported, 0 ended before their )"
+                   R"(arguments could be read, 0 could not be read; 0 scans skipped for being )"
+                   R"(late)")))
+        << ended.err;
+    EXPECT_EQ(ended.exitCode, 0);
 }
 
 } // namespace

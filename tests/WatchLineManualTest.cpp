@@ -4,7 +4,6 @@
 #include "WatchLineRun.h"
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -100,12 +99,6 @@ private:
     std::filesystem::path path_;
 };
 
-// Whether --options watches anything yet, which another branch brings: its examples wait until it
-// does.
-bool OptionsWatch() {
-    return !RunProcess(kWatchLine, {"-o", "--options", "x", "p --x=1"}).out.empty();
-}
-
 TEST(WatchLineManual, EveryExampleRunsAndPrintsWhatThePageShows) {
     const std::vector<Example> examples = Examples();
     ASSERT_GE(examples.size(), 8u);
@@ -114,15 +107,10 @@ TEST(WatchLineManual, EveryExampleRunsAndPrintsWhatThePageShows) {
     });
     ASSERT_NE(history, examples.end()) << "the page shows no history";
     const Home home(history->out);
-    const bool optionsWatch = OptionsWatch();
     // A process for those examples that look at the running ones, and one that starts when an
     // example follows them.
     IdleChild running({"Mode=fast"});
     for (const Example& example : examples) {
-        if (!optionsWatch && example.command.find("--options") != std::string::npos) {
-            std::printf("not run, as --options watches nothing yet: %s\n", example.command.c_str());
-            continue;
-        }
         StartedProcess started = home.Start(example.command);
         ASSERT_GT(started.pid, 0);
         std::optional<IdleChild> starting;

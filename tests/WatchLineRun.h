@@ -68,14 +68,21 @@ inline std::string WriteFile(const std::string& Name, const std::string& Text) {
     return path.string();
 }
 
+// The program, and its arguments, that starts an idle child and then runs it, as setpriv does.
+struct StartedBy {
+    Strings starter;
+};
+
 // A running process with known arguments, the idle child's unless told; it ends with the test.
 class IdleChild {
 public:
     explicit IdleChild(const Strings& Arguments, const std::filesystem::path& Program = kIdleChild)
         : started_(StartProcess(Program, Arguments)) {
-        char ready[6];
-        if (started_.pid > 0 && read(started_.out, ready, sizeof ready) != sizeof ready)
-            ADD_FAILURE() << "the idle child did not start";
+        AwaitReady();
+    }
+    IdleChild(const StartedBy& Starter, const Strings& Arguments)
+        : started_(Start(Starter.starter, Arguments)) {
+        AwaitReady();
     }
     IdleChild(const IdleChild&) = delete;
     IdleChild& operator=(const IdleChild&) = delete;
@@ -90,6 +97,19 @@ public:
     }
 
 private:
+    void AwaitReady() {
+        char ready[6];
+        if (started_.pid > 0 && read(started_.out, ready, sizeof ready) != sizeof ready)
+            ADD_FAILURE() << "the idle child did not start";
+    }
+
+    static StartedProcess Start(const Strings& Starter, const Strings& Arguments) {
+        Strings arguments(Starter.begin() + 1, Starter.end());
+        arguments.push_back(kIdleChild.string());
+        arguments.insert(arguments.end(), Arguments.begin(), Arguments.end());
+        return StartProcess(Starter.front(), arguments);
+    }
+
     StartedProcess started_;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What watch-line shows is safe to show: the References of redacted names never reach its output,
-// and no text can turn the direction in which a terminal lays out what follows it.
+// and no text can make a terminal act, turn the direction in which it lays out what follows, or
+// hide itself, in any format or message.
 #include "WatchLineRun.h"
 
 #include <fmt/format.h>
@@ -98,34 +99,106 @@ TEST(WatchLineRedact, OnlyWatchedNamesCanBeRedacted) {
     }
 }
 
-// The bidirectional controls: embeddings and overrides, isolates, and the directional marks.
-const std::vector<std::pair<std::string, std::string>> kBidiControls{
-    {"\u202a", "202a"}, {"\u202b", "202b"}, {"\u202c", "202c"}, {"\u202d", "202d"},
-    {"\u202e", "202e"}, {"\u2066", "2066"}, {"\u2067", "2067"}, {"\u2068", "2068"},
-    {"\u2069", "2069"}, {"\u200e", "200e"}, {"\u200f", "200f"}, {"\u061c", "061c"},
+// Every character that is never written as it is, with its escape for a terminal and in JSON:
+// what makes a terminal act, what turns the direction of the text after it, and what takes no
+// room. A byte that is not UTF-8 stands for the C1 controls as a terminal in another character set
+// takes them; JSON has it as U+FFFD.
+const struct {
+    std::string text;
+    std::string terminal;
+    std::string json;
+} kUnsafe[] = {
+    {"\x01", "\\x01", "\\u0001"},
+    {"\x1b]52;c;aGk=\x07", "\\x1b]52;c;aGk=\\x07", "\\u001b]52;c;aGk=\\u0007"},
+    {"\x1b[2J", "\\x1b[2J", "\\u001b[2J"},
+    {"\x7f", "\\x7f", "\\u007f"},
+    {"\u0080", "\\u0080", "\\u0080"},
+    {"\u0085", "\\u0085", "\\u0085"},
+    {"\u009b2J", "\\u009b2J", "\\u009b2J"},
+    {"\u009f", "\\u009f", "\\u009f"},
+    {"\x9b"
+     "2J",
+     "\\x9b"
+     "2J",
+     "\ufffd"
+     "2J"},
+    {"\x9d", "\\x9d", "\ufffd"},
+    {"\u202a", "\\u202a", "\\u202a"},
+    {"\u202b", "\\u202b", "\\u202b"},
+    {"\u202c", "\\u202c", "\\u202c"},
+    {"\u202d", "\\u202d", "\\u202d"},
+    {"\u202e", "\\u202e", "\\u202e"},
+    {"\u2066", "\\u2066", "\\u2066"},
+    {"\u2067", "\\u2067", "\\u2067"},
+    {"\u2068", "\\u2068", "\\u2068"},
+    {"\u2069", "\\u2069", "\\u2069"},
+    {"\u200e", "\\u200e", "\\u200e"},
+    {"\u200f", "\\u200f", "\\u200f"},
+    {"\u061c", "\\u061c", "\\u061c"},
+    {"\u200b", "\\u200b", "\\u200b"},
+    {"\u200c", "\\u200c", "\\u200c"},
+    {"\u200d", "\\u200d", "\\u200d"},
+    {"\u2060", "\\u2060", "\\u2060"},
+    {"\u2064", "\\u2064", "\\u2064"},
+    {"\u00ad", "\\u00ad", "\\u00ad"},
+    {"\ufeff", "\\ufeff", "\\ufeff"},
+    {"\U000e0000", "\\U000e0000", "\\udb40\\udc00"},
+    {"\U000e0041", "\\U000e0041", "\\udb40\\udc41"},
+    {"\U000e007f", "\\U000e007f", "\\udb40\\udc7f"},
 };
 
-TEST(WatchLineShown, BidirectionalControlsAreEscapedInEveryFormat) {
-    for (const auto& [control, code] : kBidiControls) {
-        const std::string line = "p Mode=a" + control + "b";
-        const ProcessResult table = RunProcess(kWatchLine, {"--params", "Mode", line});
-        EXPECT_EQ(table.out.find(control), std::string::npos) << code;
-        EXPECT_NE(table.out.find("          [\"Mode=a\\u" + code + "b\"]\n"), std::string::npos)
-            << code << "\n"
-            << table.out;
-        EXPECT_NE(table.out.find("True   \"a\\u" + code + "b\"\n"), std::string::npos) << code;
+// Runs watch-line with `Arguments`, in the environment's locale or in one whose characters are
+// not UTF-8.
+ProcessResult RunIn(bool Utf8, const Strings& Arguments) {
+    if (Utf8)
+        return RunProcess(kWatchLine, Arguments);
+    Strings arguments{"LC_ALL=C", kWatchLine.string()};
+    arguments.insert(arguments.end(), Arguments.begin(), Arguments.end());
+    return RunProcess("/usr/bin/env", arguments);
+}
 
-        const ProcessResult matches = RunProcess(kWatchLine, {"-o", "--params", "Mode", line});
-        EXPECT_EQ(matches.out, "arg:1\tparam\tMode\texact\t\"a\\u" + code + "b\"\n");
+TEST(WatchLineShown, UnsafeCharactersAreEscapedInEveryFormatAndEveryMessage) {
+    for (const bool utf8 : {true, false})
+        for (const auto& c : kUnsafe) {
+            const std::string text = "a" + c.text + "b";
+            const std::string escaped = "a" + c.terminal + "b";
+            const std::string line = "p Mode=" + text;
+            const std::string where = c.terminal + (utf8 ? "" : " (C locale)");
 
-        const ProcessResult json = RunProcess(kWatchLine, {"--json", "--params", "Mode", line});
-        EXPECT_EQ(json.out.find(control), std::string::npos) << code;
-        EXPECT_NE(json.out.find("\"Mode=a\\u" + code + "b\""), std::string::npos) << code;
-        EXPECT_EQ(Records(json.out)[0]["params"], nlohmann::json({"Mode=a" + control + "b"}));
-    }
+            const ProcessResult table = RunIn(utf8, {"--params", "Mode", line});
+            EXPECT_EQ(table.out.find(c.text), std::string::npos) << where;
+            EXPECT_NE(table.out.find("          [\"Mode=" + escaped + "\"]\n"), std::string::npos)
+                << where << "\n"
+                << table.out;
+            EXPECT_NE(table.out.find("True   \"" + escaped + "\"\n"), std::string::npos) << where;
+
+            const ProcessResult matches = RunIn(utf8, {"-o", "--params", "Mode", line});
+            EXPECT_EQ(matches.out, "arg:1\tparam\tMode\texact\t\"" + escaped + "\"\n") << where;
+
+            const ProcessResult json = RunIn(utf8, {"--json", "--params", "Mode", line});
+            EXPECT_EQ(json.out.find(c.text), std::string::npos) << where;
+            EXPECT_NE(json.out.find("\"Mode=a" + c.json + "b\""), std::string::npos)
+                << where << "\n"
+                << json.out;
+            if (c.json.starts_with("\\")) {
+                EXPECT_EQ(Records(json.out)[0]["params"], nlohmann::json({"Mode=" + text}))
+                    << where;
+            }
+
+            // outside text in messages: a file's name, and an option's value
+            const ProcessResult missing = RunIn(utf8, {"-f", "/nonexistent/" + text});
+            EXPECT_EQ(missing.err,
+                      "watch-line: \"/nonexistent/" + escaped + "\": No such file or directory\n")
+                << where;
+            const ProcessResult refused = RunIn(utf8, {"--redact", text, "p"});
+            EXPECT_EQ(refused.err.find(c.text), std::string::npos) << where;
+            EXPECT_NE(refused.err.find(escaped), std::string::npos) << where << "\n" << refused.err;
+        }
     // other characters outside ASCII are still shown as they are
     const ProcessResult plain = RunProcess(kWatchLine, {"-o", "--params", "Mode", "p Mode=Zoë€"});
     EXPECT_EQ(plain.out, "arg:1\tparam\tMode\texact\tZoë€\n");
+    const ProcessResult named = RunProcess(kWatchLine, {"-f", "/nonexistent/Zoë"});
+    EXPECT_EQ(named.err, "watch-line: /nonexistent/Zoë: No such file or directory\n");
 }
 
 // A run whose standard output is a terminal: a pseudo-terminal that this test reads.

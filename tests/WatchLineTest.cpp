@@ -504,8 +504,7 @@ TEST(WatchLineProcesses, KernelThreadsAreSkipped) {
     const ProcessResult named = RunProcess(kWatchLine, {"--pid", std::to_string(thread)});
     EXPECT_EQ(named.exitCode, 2);
     EXPECT_EQ(named.err,
-              "watch-line: pid " + std::to_string(thread) +
-                  ": no arguments (a kernel thread, or a process that is starting or ending)\n");
+              "watch-line: pid " + std::to_string(thread) + ": no arguments: a kernel thread\n");
     EXPECT_EQ(named.out, "");
     const ProcessResult all = RunProcess(kWatchLine, {"--json", "--all-processes"});
     EXPECT_EQ(all.err, "");

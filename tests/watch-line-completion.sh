@@ -41,7 +41,7 @@ trap 'rm -rf "$folder"' EXIT
 touch "$folder/history.txt" "$folder/hosts one.txt"
 
 expect "--follow" watch-line --fol
-expect "--matches --max-count" watch-line --ma
+expect "--matches --max-count --max-line" watch-line --ma
 expect "-c" watch-line -c
 expect "--color --count" watch-line --co
 expect "--params --pid" watch-line --p

@@ -5,6 +5,7 @@
 #include "EmptyValues.h"
 #include "SecretNames.h"
 #include "WindowWatchLists.h"
+#include "report/Journal.h"
 #include "report/Text.h"
 #include "sources/LineReader.h"
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -68,7 +70,8 @@ void AddNamesOfFile(const std::string& Option, const std::string& File, Marks Ma
     if (fd < 0)
         throw CLI::ValidationError(Option,
                                    fmt::format("{}: {}", Quoted(File), std::strerror(errno)));
-    LineReader reader(fd, {});
+    bool tooLong = false;
+    LineReader reader(fd, {}, {kDefaultMaxLineBytes, [&](std::uint64_t) { tooLong = true; }});
     try {
         for (std::string_view line; reader.Next(line);)
             if (!line.empty())
@@ -79,6 +82,9 @@ void AddNamesOfFile(const std::string& Option, const std::string& File, Marks Ma
                                    fmt::format("{}: {}", Quoted(File), std::strerror(error.error)));
     }
     close(fd);
+    if (tooLong)
+        throw CLI::ValidationError(Option, fmt::format("{}: a line longer than {} bytes",
+                                                       Quoted(File), kDefaultMaxLineBytes));
 }
 
 // One value of a list option: `@FILE`, or names set apart by commas, none when it is empty, so
@@ -128,6 +134,32 @@ CLI::Validator WordCheck(std::vector<std::string> Words) {
             const std::vector<std::string> others(Words.begin(), Words.end() - 1);
             return fmt::format("{} is not {} or {}", Quoted(Value), fmt::join(others, ", "),
                                Words.back());
+        },
+        "");
+}
+
+// A number of bytes, with K, M or G after it for so many KiB, MiB or GiB, from 1 to half of what
+// memory can count; nothing when `Value` is not one.
+std::optional<std::size_t> BytesIn(std::string_view Value) {
+    std::size_t unit = 1;
+    if (const std::size_t at = std::string_view("KMG").find(Value.empty() ? ' ' : Value.back());
+        at != std::string_view::npos) {
+        unit = std::size_t{1} << (10 * (at + 1));
+        Value.remove_suffix(1);
+    }
+    std::size_t number = 0;
+    const char* end = Value.data() + Value.size();
+    const auto [stop, error] = std::from_chars(Value.data(), end, number);
+    if (error != std::errc() || stop != end || number == 0 ||
+        number > std::numeric_limits<std::size_t>::max() / 2 / unit)
+        return {};
+    return number * unit;
+}
+
+CLI::Validator BytesCheck() {
+    return CLI::Validator(
+        [](std::string& Value) -> std::string {
+            return BytesIn(Value) ? std::string() : Quoted(Value) + " is not a number of bytes";
         },
         "");
 }
@@ -240,15 +272,21 @@ Output:
               name of its list matched) and Reference
   --json      one JSON object per command line, for scripts
   --matches   one line per match, its fields set apart by tabs: where, param, switch or
-              option, the watched name, exact or ignore-case, the Reference
+              option, the watched name, exact or ignore-case, the Reference; for a process
+              its parent, user ID and name, executable, time and container ID
   -c          the number of command lines that matched; per source with several
-A text with a control character, a bidirectional control or a byte that is not UTF-8, or that
-begins with a double quote, is shown in double quotes with escapes. With --color, the names
-and References that matched are highlighted in the table and the matches; auto, the default,
-only on a terminal and without NO_COLOR set.
+  --journal   one systemd journal entry per watched name matched, with WATCH_LINE_ fields
+              and the JSON object in WATCH_LINE_JSON; the messages become entries too
+A text with a control character, a bidirectional control, an invisible character (zero-width,
+soft hyphen, tags, byte order mark) or a byte that is not UTF-8, or that begins with a double
+quote, is shown in double quotes with escapes; JSON writes them as \uXXXX, and messages on
+standard error escape them too. With --color, the names and References that matched are
+highlighted in the table and the matches; auto, the default, only on a terminal and without
+NO_COLOR set. A command line read longer than --max-line (8M unless given) is skipped, said on
+standard error, and makes the exit status 2.
 
-Exit status: 0 when a watched name matched, 1 when none did, 2 on a usage error or trouble
-reading or writing; with -q, 0 at the first match.
+Exit status: 0 when a watched name matched, 1 when none did, 2 on a usage error, trouble
+reading or writing, or a command line skipped as too long; with -q, 0 at the first match.
 
 Examples:
   watch-line 'prog Mode=Quest -Src:A.pas'
@@ -358,8 +396,19 @@ Declared::Declared(CLI::App& App, Options& Options) {
     App.add_flag("--all-lines", Options.allLines,
                  "print every command line, matched or not, in the table or JSON")
         ->excludes(matchesFlag, countFlag);
-    App.add_flag("-q,--quiet", Options.quiet,
-                 "print nothing, and exit with 0 at the first command line that matched");
+    auto* quietFlag =
+        App.add_flag("-q,--quiet", Options.quiet,
+                     "print nothing, and exit with 0 at the first command line that matched");
+    App.add_flag("--journal", Options.journal,
+                 "write each report, and every message, to the systemd journal")
+        ->excludes(jsonFlag, matchesFlag, countFlag, quietFlag);
+    App.add_option_function<std::string>(
+           "--max-line",
+           [&Options](const std::string& Bytes) { Options.maxLineBytes = *BytesIn(Bytes); },
+           "skip command lines read longer than BYTES (K, M, G after it: KiB, MiB, GiB)")
+        ->check(BytesCheck())
+        ->type_name("BYTES")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     App.add_option_function<std::uint64_t>(
            "-m,--max-count", [&Options](const std::uint64_t& N) { Options.maxCount = N; },
            "stop after N command lines that matched")
@@ -381,7 +430,7 @@ Declared::Declared(CLI::App& App, Options& Options) {
     params_ = AddList(App, "--params", Options.paramWatch, Marks::Kept,
                       "parameter names to watch for (repeatable)");
     switches_ = AddList(App, "--switches", Options.switchWatch, Marks::Dropped,
-                        "switch names to watch for, - or / before one dropped (repeatable)");
+                        "switch names to watch for, one leading - or / dropped (repeatable)");
     options_ = AddList(App, "--options", Options.optionWatch, Marks::Kept,
                        "GNU option names to watch for, as getopt_long reads them (repeatable)");
     AddList(App, "--redact", Options.redact, Marks::Dropped,
@@ -423,6 +472,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
             options.via != Options::Via::Scan)
             throw CLI::ExcludesError(
                 "--interval", options.via == Options::Via::Bpf ? "--via bpf" : "--via events");
+        if (options.journal && !JournalBuiltIn())
+            throw CLI::ValidationError("--journal", "this watch-line was built without libsystemd");
     } catch (const CLI::ParseError& error) {
         return {{},
                 {},

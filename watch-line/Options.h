@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "sources/LineBound.h"
+
 #include <watcher/Types.h>
 
 #include <cstdint>
@@ -47,6 +49,10 @@ struct Options {
     watcher::TStringList redact;
     // Watches and redacts the shipped names that commonly carry secrets.
     bool secrets = false;
+    // Each report an entry of the systemd journal, and the program's messages too.
+    bool journal = false;
+    // A command line longer than this is skipped, and said so.
+    std::size_t maxLineBytes = kDefaultMaxLineBytes;
 
     // Standard input is read when nothing else is to be evaluated.
     bool ReadsStandardInput() const {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "Reporter.h"
 
+#include "Messages.h"
+#include "report/Text.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -11,10 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool PrintsMatches(const Options& Options) {
-    return Options.format == Format::Matches && !Options.quiet && !Options.count;
-}
 
 // auto colours only a terminal's output, as grep does, and not for a user who has set NO_COLOR
 // to something (https://no-color.org) or whose terminal says it is dumb.
@@ -33,12 +32,18 @@ Colour ColourFor(Options::Color When) {
 Reporter::Reporter(const Options& Options)
     : options_(Options), colour_(ColourFor(Options.color)), out_(STDOUT_FILENO),
       watch_({Options.paramWatch, Options.switchWatch, Options.optionWatch},
-             {Options.exact, Options.redact},
-             PrintsMatches(Options) ? Watch::MatchHandler([this](const Match& Event) {
-                 Written([&] { WriteMatch(where_, Event, colour_, out_); });
-             })
-                                    : Watch::MatchHandler()),
+             {Options.exact, Options.redact}, MatchHandlerFor(Options)),
       table_(watch_, colour_), status_(Options.quiet) {}
+
+Watch::MatchHandler Reporter::MatchHandlerFor(const Options& Options) {
+    if (Options.journal)
+        return [this](const Match& Event) { journal_.Add(Event); };
+    if (Options.format == Format::Matches && !Options.quiet && !Options.count)
+        return [this](const Match& Event) {
+            Written([&] { WriteMatch(where_, Event, colour_, out_); });
+        };
+    return {};
+}
 
 template <typename Write> bool Reporter::Written(Write WriteAll) {
     if (writeFailed_)
@@ -73,6 +78,8 @@ bool Reporter::Process(const ::Process& Process, std::optional<WallTime> Started
     fields_.uid = Process.uid;
     fields_.user = Process.uid ? userNames_.NameOf(*Process.uid) : std::nullopt;
     fields_.executable = Process.executable;
+    fields_.cgroup = Process.cgroup;
+    fields_.container = Process.container;
     fields_.time.reset();
     if (Started)
         fields_.time = Iso8601(*Started);
@@ -95,9 +102,12 @@ bool Reporter::Evaluated(std::string_view Line) {
         counts_.Matched();
         status_.Matched();
     }
-    const bool shown = matched || options_.allLines || where_.kind == Origin::Kind::Argument;
+    const bool shown = matched || (!options_.journal &&
+                                   (options_.allLines || where_.kind == Origin::Kind::Argument));
     reported_ += shown ? 1 : 0;
-    if (shown && !options_.quiet && !options_.count) {
+    if (shown && options_.journal) {
+        journal_.Write(where_, Line, watch_);
+    } else if (shown && !options_.quiet && !options_.count) {
         if (options_.format == Format::Table)
             Written([&] { table_.Write(where_, Line, watch_, out_); });
         else if (options_.format == Format::Json)
@@ -110,7 +120,7 @@ bool Reporter::Evaluated(std::string_view Line) {
 }
 
 void Reporter::Trouble(std::string_view What, std::string_view Why) {
-    fmt::print(stderr, "watch-line: {}: {}\n", What, Why);
+    Say(MessageKind::Problem, fmt::format("{}: {}", Visible(What), Why));
     status_.Trouble();
 }
 

@@ -8,6 +8,7 @@
 #include "Options.h"
 #include "report/Counts.h"
 #include "report/Formats.h"
+#include "report/JournalFormat.h"
 #include "report/Output.h"
 #include "report/Watch.h"
 #include "sources/Sink.h"
@@ -20,7 +21,8 @@
 // A command line given as an argument is shown whether it matched or not; one from any other
 // source only when it matched, as grep prints only matching lines, unless every line is asked
 // for. It says no more after the first match with -q, after the last one of -m, and after a write
-// error.
+// error. With the journal, each command line that matched is an entry for each name it matched, and
+// the others have none.
 class Reporter final : public LineSink {
 public:
     explicit Reporter(const Options& Options);
@@ -41,6 +43,9 @@ public:
 private:
     // Shows the command line just evaluated, `Line` as the origin gives it.
     bool Evaluated(std::string_view Line);
+    // What is done with each event that counts as it is raised: written as a match line, or taken
+    // in for the journal's entries.
+    Watch::MatchHandler MatchHandlerFor(const Options& Options);
     // Runs `Write`; false after a write error, now or before, which is reported, except that a
     // reader that has gone wants no more and no word about it either. Following, that is one of
     // the ways to end.
@@ -52,6 +57,7 @@ private:
     Origin where_{};
     Watch watch_;
     TableFormat table_;
+    JournalFormat journal_;
     Counts counts_;
     ExitStatus status_;
     ProcessFields fields_;

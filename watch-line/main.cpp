@@ -2,9 +2,11 @@
 // watch-line: shows in a terminal what the demonstration window shows for a command line, for
 // command lines given as arguments, read from files, taken from running processes, or from
 // processes as they start.
+#include "Messages.h"
 #include "Options.h"
 #include "Reporter.h"
 #include "Utf8Characters.h"
+#include "report/Journal.h"
 #include "report/Output.h"
 #include "sources/Sources.h"
 
@@ -38,17 +40,17 @@ bool ReadSources(const Options& Options, LineSink& Sink, ProcessSource& Processe
     if (!ReadArguments(Options.lines, Sink))
         return false;
     for (const std::string& file : Options.files)
-        if (!ReadFile(file, Sink))
+        if (!ReadFile(file, Options.maxLineBytes, Sink))
             return false;
-    if (Options.ReadsStandardInput() && !ReadFile("-", Sink))
+    if (Options.ReadsStandardInput() && !ReadFile("-", Options.maxLineBytes, Sink))
         return false;
     if (!Options.pids.empty() || Options.allProcesses || Options.follow)
         Sink.Begin("pid");
     if (!Processes.Named(Options.pids))
         return false;
     if (Options.follow)
-        return Processes.Follow(
-            {Options.allProcesses, Options.intervalMs, kDefaultIntervalMs, WayOf(Options.via)});
+        return Processes.Follow({Options.allProcesses, Options.intervalMs, kDefaultIntervalMs,
+                                 Options.maxLineBytes, WayOf(Options.via)});
     return !Options.allProcesses || Processes.All();
 }
 
@@ -56,25 +58,28 @@ bool ReadSources(const Options& Options, LineSink& Sink, ProcessSource& Processe
 // the exit status.
 int Run(const Options& Options) {
     Reporter reporter(Options);
-    ProcessSource processes(reporter);
+    ProcessSource processes(reporter, Options.maxLineBytes);
     // With -m 0 nothing is read, as grep reads nothing.
     if (Options.maxCount != 0)
         ReadSources(Options, reporter, processes);
     reporter.Finish();
     processes.WriteFigures(reporter.Reported());
-    return reporter.Status();
+    // Processes that following knows it missed are trouble, as grep counts a file it could not
+    // read; -q that matched still ends with 0.
+    const int status = reporter.Status();
+    return processes.Missed() && !(Options.quiet && status == 0) ? 2 : status;
 }
 
 // Help and version go to standard output like any result, so that a write error counts.
 int Print(const CommandLine& CommandLine) {
-    fmt::print(stderr, "{}", CommandLine.err);
+    SayLines(CommandLine.err);
     Output out(STDOUT_FILENO);
     fmt::format_to(fmt::appender(out.Buffer()), "{}", CommandLine.out);
     try {
         out.Flush();
     } catch (const WriteError& error) {
         if (error.error != EPIPE)
-            fmt::print(stderr, "watch-line: write error: {}\n", std::strerror(error.error));
+            Say(MessageKind::Problem, fmt::format("write error: {}", std::strerror(error.error)));
         return 2;
     }
     return CommandLine.status;
@@ -92,9 +97,13 @@ int main(int argc, char** argv) {
         const CommandLine commandLine = ReadCommandLine(argc, argv);
         if (!commandLine.options)
             return Print(commandLine);
+        if (commandLine.options->journal) {
+            ExpectJournal();
+            SayToJournal();
+        }
         return Run(*commandLine.options);
     } catch (const std::exception& error) {
-        fmt::print(stderr, "watch-line: {}\n", error.what());
+        Say(MessageKind::Problem, error.what());
         return 2;
     }
 }

@@ -71,7 +71,7 @@ $(_watch_line_window_names "$program" switches)"
         COMPREPLY=($(compgen -W "auto always never" -- "$cur"))
         return
         ;;
-    --interval | -m | --max-count)
+    --interval | -m | --max-count | --max-line)
         COMPREPLY=()
         return
         ;;
@@ -83,7 +83,8 @@ $(_watch_line_window_names "$program" switches)"
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "-f --file --pid --all-processes --follow --interval --via --json
                 -o --matches -c --count --all-lines -q --quiet -m --max-count --color --exact
-                --params --switches --options --redact --secrets -h --help --version" -- "$cur"))
+                --params --switches --options --redact --secrets --journal --max-line -h --help
+                --version" -- "$cur"))
         fi
         return
         ;;

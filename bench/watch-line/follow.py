@@ -3,15 +3,20 @@
 """watch-line --follow: how many new processes it reports with the arguments they were started
 with, and what following costs, measured in one run.
 
-usage: follow.py WATCH_LINE EXEC_BURSTS LINGER [EXECS]
+usage: follow.py WATCH_LINE EXEC_BURSTS LINGER LINGER_DYNAMIC [EXECS]
 
 EXEC_BURSTS (ExecBursts.cpp) starts processes `PROGRAM ... Mode=N` with a distinct N each, 200 at
 once, each burst once the last has ended, and says which N each process ID has. LINGER
-(Linger.cpp) lives for as many milliseconds as it is told. watch-line follows with --json and
+(Linger.cpp) lives for as many milliseconds as it is told; it is linked statically, and
+LINGER_DYNAMIC, the same program, dynamically, as most programs are: its start opens the dynamic
+loader, which wakes a scan. watch-line follows with --json and
 watches Mode alone; a process counts as caught when a record has its process ID and the arguments
 it was started with, every one after the program's path. The catch rates:
   - 10,000 processes that live 20 ms, by the kernel's process events;
   - 1,000 processes that live 300 ms, by scanning every 100 ms;
+  - 1,000 processes that live 20 ms, by scanning every 100 ms, linked dynamically, and linked
+    statically (no target: only a scan at its time catches such a process outside the folders of
+    the system's programs);
   - 10,000 runs of /bin/true, which ends at once, by the kernel's process events.
 CPU is the time the kernel accounts to watch-line (user and system) over 10 seconds in which this
 script starts nothing, by the kernel's events and by scanning every 100 ms with at least 300
@@ -33,6 +38,8 @@ import time
 
 EVENTS_20MS_TARGET = 0.999
 SCAN_300MS_TARGET = 0.95
+# Three times what scanning caught before a program's opening woke it (bench/README.md).
+SCAN_20MS_TARGET = 0.50
 EVENTS_TRUE_TARGET = 0.90
 EVENTS_CPU_TARGET = 0.005  # of one core
 SCAN_CPU_TARGET = 0.03
@@ -147,10 +154,10 @@ def verdict(ok):
 
 
 def main():
-    if len(sys.argv) not in (4, 5):
-        sys.exit("usage: follow.py WATCH_LINE EXEC_BURSTS LINGER [EXECS]")
-    watch_line, exec_bursts, linger = sys.argv[1:4]
-    execs = int(sys.argv[4]) if len(sys.argv) == 5 else 1_000_000
+    if len(sys.argv) not in (5, 6):
+        sys.exit("usage: follow.py WATCH_LINE EXEC_BURSTS LINGER LINGER_DYNAMIC [EXECS]")
+    watch_line, exec_bursts, linger, linger_dynamic = sys.argv[1:5]
+    execs = int(sys.argv[5]) if len(sys.argv) == 6 else 1_000_000
     ok = True
     with open("/proc/loadavg") as load:
         print(f"load average before: {' '.join(load.read().split()[:3])}")
@@ -160,6 +167,10 @@ def main():
         ("10,000 living 20 ms, by events", [], 10_000, [linger, "20"], EVENTS_20MS_TARGET),
         ("1,000 living 300 ms, scanning every 100 ms", ["--interval", "100"], 1_000,
          [linger, "300"], SCAN_300MS_TARGET),
+        ("1,000 living 20 ms, dynamic, scanning", ["--interval", "100"], 1_000,
+         [linger_dynamic, "20"], SCAN_20MS_TARGET),
+        ("1,000 living 20 ms, static, scanning", ["--interval", "100"], 1_000, [linger, "20"],
+         None),
         ("10,000 of /bin/true, by events", [], 10_000, ["/bin/true"], EVENTS_TRUE_TARGET),
     ]
     for name, options, count, program, target in cases:
@@ -169,6 +180,9 @@ def main():
             ok = False
             continue
         exact, complete, figures = caught
+        if target is None:
+            print(f"{name:44} {exact:8.2%} {complete:11.2%}  none\n{'':44} {figures}")
+            continue
         ok = ok and exact >= target
         print(f"{name:44} {exact:8.2%} {complete:11.2%}  at least {target:.1%}: "
               f"{verdict(exact >= target)}\n{'':44} {figures}")

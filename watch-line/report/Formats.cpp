@@ -91,13 +91,17 @@ void WriteHighlighted(Output& Out, std::string_view Text, Colour Colour, std::st
 }
 
 // Calls `Write` with each field of a process's report, in the order of its JSON object, with the
-// field's name.
-template <typename WriteField> void ForEachField(const ProcessFields& Process, WriteField Write) {
+// field's name; the control group's path only where `WithCgroup`.
+template <typename WriteField>
+void ForEachField(const ProcessFields& Process, bool WithCgroup, WriteField Write) {
     Write("ppid", Process.parent);
     Write("uid", Process.uid);
     Write("user", Process.user);
     Write("exe", Process.executable);
     Write("time", Process.time);
+    if (WithCgroup)
+        Write("cgroup", Process.cgroup);
+    Write("container", Process.container);
 }
 
 // A field's value: a number as it is, a text as `WriteText` writes it, `Unknown` for nothing.
@@ -114,7 +118,7 @@ void WriteValue(Output& Out, const std::optional<Value>& Field, std::string_view
 
 // A process's fields one a line, a dash for what is unknown.
 void WriteProcessRows(Output& Out, const ProcessFields& Process) {
-    ForEachField(Process, [&](std::string_view Name, const auto& Field) {
+    ForEachField(Process, true, [&](std::string_view Name, const auto& Field) {
         fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE("\n{:<10}"), Name);
         WriteValue(Out, Field, "-", WriteVisible);
     });
@@ -122,14 +126,14 @@ void WriteProcessRows(Output& Out, const ProcessFields& Process) {
 
 // The same fields after the match fields, each after a tab, empty when unknown.
 void WriteProcessFields(Output& Out, const ProcessFields& Process) {
-    ForEachField(Process, [&](std::string_view, const auto& Field) {
+    ForEachField(Process, false, [&](std::string_view, const auto& Field) {
         Out.Buffer().push_back('\t');
         WriteValue(Out, Field, "", WriteVisible);
     });
 }
 
 void WriteJsonProcess(Output& Out, const ProcessFields& Process) {
-    ForEachField(Process, [&](std::string_view Name, const auto& Field) {
+    ForEachField(Process, true, [&](std::string_view Name, const auto& Field) {
         fmt::format_to(fmt::appender(Out.Buffer()), FMT_COMPILE(",\"{}\":"), Name);
         WriteValue(Out, Field, "null", WriteJsonString);
     });
@@ -176,20 +180,6 @@ std::string_view JsonModeFields(MatchMode Mode) {
     return R"(,"mode":null,"matched":false,"exact":false,"reference":)";
 }
 
-// The word of each kind of watched name in the match lines and the table, and the key of its rows
-// in JSON.
-std::string_view KindWord(ListKind Kind) {
-    switch (Kind) {
-    case ListKind::Param:
-        return "param";
-    case ListKind::Switch:
-        return "switch";
-    case ListKind::Option:
-        break;
-    }
-    return "option";
-}
-
 std::string_view JsonRowsKey(ListKind Kind) {
     switch (Kind) {
     case ListKind::Param:
@@ -218,6 +208,18 @@ void WriteJsonRows(Output& Out, ListKind Kind, const WatchList& List) {
 }
 
 } // namespace
+
+std::string_view KindWord(ListKind Kind) {
+    switch (Kind) {
+    case ListKind::Param:
+        return "param";
+    case ListKind::Switch:
+        return "switch";
+    case ListKind::Option:
+        break;
+    }
+    return "option";
+}
 
 // What does not change from line to line is laid out once: each row's list and watched name,
 // padded to the column of the modes, and the modes padded to the column of the References.
@@ -330,4 +332,10 @@ void WriteMatch(const Origin& Where, const Match& Event, Colour Colour, Output& 
         WriteProcessFields(Out, *Where.process);
     buffer.push_back('\n');
     Out.WriteFullBlocks();
+}
+
+std::string WhereText(const Origin& Where) {
+    Output where(Output::kInMemory);
+    WriteWhere(where, Where);
+    return fmt::to_string(where.Buffer());
 }

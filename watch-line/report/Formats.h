@@ -24,6 +24,10 @@ struct ProcessFields {
     std::optional<std::string> executable;
     // When it started its program, in ISO 8601 (UTC).
     std::optional<std::string> time;
+    // Its control group's path in the unified hierarchy, and the ID of the container that the
+    // path names, if it names one.
+    std::optional<std::string> cgroup;
+    std::optional<std::string> container;
 };
 
 // Where a command line came from.
@@ -74,5 +78,13 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
 
 // One line per match, its fields set apart by tabs: where, "param", "switch" or "option", the
 // watched name, "exact" or "ignore-case", and the Reference; for a process then its parent, user
-// ID, user name, executable and time.
+// ID, user name, executable, time and container ID. The control group's path is left out, as the
+// line is kept short: it is in the table and the JSON.
 void WriteMatch(const Origin& Where, const Match& Event, Colour Colour, Output& Out);
+
+// The word of each kind of watched name in the match lines, the table and the journal.
+std::string_view KindWord(ListKind Kind);
+
+// Where a command line came from, as the match lines write it: "arg:N", the file's name as shown
+// and ":N", or "pid:N".
+std::string WhereText(const Origin& Where);

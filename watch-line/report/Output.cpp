@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 void Output::WriteFullBlocks() {
-    if (buffer_.size() >= kBlock)
+    if (fd_ != kInMemory && buffer_.size() >= kBlock)
         Flush();
 }
 

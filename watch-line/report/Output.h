@@ -15,10 +15,13 @@ struct WriteError {
 class Output {
 public:
     explicit Output(int Fd) : fd_(Fd) {}
+    // Text kept in memory whole until it is taken from `Buffer` and cleared.
+    static constexpr int kInMemory = -1;
 
     // What is still to be written; records are appended to it.
     fmt::memory_buffer& Buffer() { return buffer_; }
-    // Writes the gathered text once it fills a block. Throws WriteError.
+    // Writes the gathered text once it fills a block, unless it is kept in memory. Throws
+    // WriteError.
     void WriteFullBlocks();
     // Writes all the gathered text. Throws WriteError.
     void Flush();

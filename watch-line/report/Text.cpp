@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 
@@ -23,93 +22,23 @@ bool IsBidiControl(std::uint32_t Code) {
            Code == 0x200e || Code == 0x200f || Code == 0x061c;
 }
 
-// Calls `Character` with each character's wide code, as the C library decodes it in the current
-// locale (UTF-8, which the program sets up), until it returns false; false also when a byte does
-// not decode.
-template <typename Visit> bool ForEachCharacter(std::string_view Text, Visit Character) {
-    std::mbstate_t state{};
-    for (std::size_t i = 0; i < Text.size();) {
-        wchar_t code = static_cast<unsigned char>(Text[i]);
-        std::size_t length = 1;
-        if (code >= 0x80) {
-            length = std::mbrtowc(&code, Text.data() + i, Text.size() - i, &state);
-            if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2))
-                return false;
-        }
-        if (!Character(code))
-            return false;
-        i += length;
-    }
-    return true;
+// The characters that take no room: the zero-width space and joiners, the word joiner and the
+// invisible operators, the soft hyphen, the byte order mark, and the tag characters, which can
+// spell a whole hidden text.
+bool IsInvisible(std::uint32_t Code) {
+    return (Code >= 0x200b && Code <= 0x200d) || (Code >= 0x2060 && Code <= 0x2064) ||
+           Code == 0x00ad || Code == 0xfeff || (Code >= 0xe0000 && Code <= 0xe007f);
 }
 
-// Bytes of the UTF-8 character that `Text` begins with, or 0 when it does not begin with one:
-// overlong forms, surrogates and codes past U+10FFFF are not characters.
-std::size_t Utf8Length(std::string_view Text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(Text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        low = lead == 0xe0 ? 0xa0 : 0x80;
-        high = lead == 0xed ? 0x9f : 0xbf;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        low = lead == 0xf0 ? 0x90 : 0x80;
-        high = lead == 0xf4 ? 0x8f : 0xbf;
-    } else {
-        return 0;
-    }
-    if (Text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xbf)
-            return 0;
-    return length;
-}
-
-// The code of the UTF-8 character that is all of `Character`.
-std::uint32_t CodeOf(std::string_view Character) {
-    const auto byte = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(Character[i]));
-    };
-    static constexpr std::array<std::uint32_t, 5> leadBits{0, 0x7f, 0x1f, 0x0f, 0x07};
-    std::uint32_t code = byte(0) & leadBits[Character.size()];
-    for (std::size_t i = 1; i < Character.size(); ++i)
-        code = code << 6 | (byte(i) & 0x3f);
-    return code;
-}
-
-// Bytes that JSON takes as they are; every other one needs a look.
-constexpr std::array<bool, 256> kJsonPlain = [] {
-    std::array<bool, 256> plain{};
-    for (std::size_t c = 0x20; c < 0x80; ++c)
-        plain[c] = c != '"' && c != '\\';
-    return plain;
-}();
-
-} // namespace
-
-bool ShowsAsItIs(std::string_view Text) {
-    if (!Text.empty() && Text.front() == '"')
+// Whether a terminal is given the character as it is: printable as the C library has it (in the
+// UTF-8 character type the program sets up), and not one of those unsafe to show.
+bool ShowsInTerminal(Utf8Step Step) {
+    if (Step.code == kNotUtf8 || IsUnsafeToShow(Step.code))
         return false;
-    std::size_t plain = 0;
-    while (plain < Text.size() && IsAsciiPrintable(static_cast<unsigned char>(Text[plain])))
-        ++plain;
-    return plain == Text.size() || ForEachCharacter(Text.substr(plain), [](wchar_t Code) {
-               return std::iswprint(std::char_traits<wchar_t>::to_int_type(Code)) &&
-                      !IsBidiControl(static_cast<std::uint32_t>(Code));
-           });
+    return Step.code < 0x80 || std::iswprint(Step.code) != 0;
 }
 
-namespace {
-
-// The escapes met in most lines, written as {fmt} writes them, without a call into its escaping;
-// JSON writes the same five.
+// The escapes met in most lines; JSON writes the same five.
 std::string_view CommonEscape(char Byte) {
     switch (Byte) {
     case '"':
@@ -127,38 +56,127 @@ std::string_view CommonEscape(char Byte) {
     }
 }
 
-} // namespace
+// A character a terminal is not given as it is, by its code: a byte of ASCII or one that is not
+// UTF-8 as `\xHH`, so that the C1 control U+009B, `\u009b`, is told from the byte 0x9b.
+void AppendCodeEscape(fmt::memory_buffer& Out, Utf8Step Step, unsigned char First) {
+    const auto out = fmt::appender(Out);
+    if (Step.code == kNotUtf8)
+        fmt::format_to(out, FMT_COMPILE("\\x{:02x}"), First);
+    else if (Step.code < 0x80)
+        fmt::format_to(out, FMT_COMPILE("\\x{:02x}"), Step.code);
+    else if (Step.code < 0x10000)
+        fmt::format_to(out, FMT_COMPILE("\\u{:04x}"), Step.code);
+    else
+        fmt::format_to(out, FMT_COMPILE("\\U{:08x}"), Step.code);
+}
 
-void AppendEscaped(fmt::memory_buffer& Out, std::string_view Piece) {
-    // What {fmt} copies as it is goes straight in, the common escapes are written here, and only
-    // the rest passes through {fmt}'s escaping, which decodes every character it is given, so that
-    // the plain text and the tabs and quotes of sample lines are not decoded for nothing
-    // (`bench/watch-line/measure.py`, the table).
-    const auto plain = [&](std::size_t i) {
-        const auto byte = static_cast<unsigned char>(Piece[i]);
-        return IsAsciiPrintable(byte) && byte != '"' && byte != '\\';
-    };
+// Appends `Piece` for a terminal, escaping what it is not given as it is; with `Quoted`, also
+// the double quote and the backslash, for the inside of a quoted text.
+void AppendForTerminal(fmt::memory_buffer& Out, std::string_view Piece, bool Quoted) {
+    // Runs of what is copied as it is go in whole, each with one copy, and only the rest is
+    // decoded (`bench/watch-line/measure.py`, the table).
+    std::size_t copied = 0;
     for (std::size_t i = 0; i < Piece.size();) {
-        const std::size_t start = i;
-        while (i < Piece.size() && plain(i))
-            ++i;
-        Append(Out, Piece.substr(start, i - start));
-        if (i == Piece.size())
-            break;
-        if (const std::string_view escape = CommonEscape(Piece[i]); !escape.empty()) {
-            Append(Out, escape);
+        const auto byte = static_cast<unsigned char>(Piece[i]);
+        if (IsAsciiPrintable(byte) && (!Quoted || (byte != '"' && byte != '\\'))) {
             ++i;
             continue;
         }
-        const std::size_t special = i;
-        while (i < Piece.size() && !plain(i) && CommonEscape(Piece[i]).empty())
-            ++i;
-        const std::size_t at = Out.size();
-        fmt::format_to(fmt::appender(Out), FMT_COMPILE("{:?}"), Piece.substr(special, i - special));
-        // Drop the quotes that {fmt} puts around it.
-        std::copy(Out.data() + at + 1, Out.data() + Out.size() - 1, Out.data() + at);
-        Out.resize(Out.size() - 2);
+        const Utf8Step step = byte < 0x80 ? Utf8Step{1, byte} : FirstCharacter(Piece.substr(i));
+        if (byte >= 0x80 && ShowsInTerminal(step)) {
+            i += step.length;
+            continue;
+        }
+        Append(Out, Piece.substr(copied, i - copied));
+        if (const std::string_view escape = CommonEscape(Piece[i]); !escape.empty())
+            Append(Out, escape);
+        else
+            AppendCodeEscape(Out, step, byte);
+        i += step.length;
+        copied = i;
     }
+    Append(Out, Piece.substr(copied));
+}
+
+// Bytes that JSON takes as they are; every other one needs a look.
+constexpr std::array<bool, 256> kJsonPlain = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t c = 0x20; c < 0x7f; ++c)
+        plain[c] = c != '"' && c != '\\';
+    return plain;
+}();
+
+void AppendJsonEscape(fmt::memory_buffer& Out, std::uint32_t Code) {
+    const auto out = fmt::appender(Out);
+    if (Code < 0x10000) {
+        fmt::format_to(out, FMT_COMPILE("\\u{:04x}"), Code);
+        return;
+    }
+    const std::uint32_t above = Code - 0x10000;
+    fmt::format_to(out, FMT_COMPILE("\\u{:04x}\\u{:04x}"), 0xd800 + (above >> 10),
+                   0xdc00 + (above & 0x3ff));
+}
+
+} // namespace
+
+Utf8Step FirstCharacter(std::string_view Text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(Text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return {1, lead};
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    std::uint32_t code = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        code = lead & 0x1fu;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        code = lead & 0x0fu;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        code = lead & 0x07u;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return {1, kNotUtf8};
+    }
+    if (Text.size() < length || byte(1) < low || byte(1) > high)
+        return {1, kNotUtf8};
+    for (std::size_t i = 1; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xbf)
+            return {1, kNotUtf8};
+        code = code << 6 | (byte(i) & 0x3fu);
+    }
+    return {length, code};
+}
+
+bool IsUnsafeToShow(std::uint32_t Code) {
+    return Code < 0x20 || (Code >= 0x7f && Code < 0xa0) || IsBidiControl(Code) || IsInvisible(Code);
+}
+
+bool ShowsAsItIs(std::string_view Text) {
+    if (!Text.empty() && Text.front() == '"')
+        return false;
+    for (std::size_t i = 0; i < Text.size();) {
+        const auto byte = static_cast<unsigned char>(Text[i]);
+        if (IsAsciiPrintable(byte)) {
+            ++i;
+            continue;
+        }
+        const Utf8Step step = FirstCharacter(Text.substr(i));
+        if (!ShowsInTerminal(step))
+            return false;
+        i += step.length;
+    }
+    return true;
+}
+
+void AppendEscaped(fmt::memory_buffer& Out, std::string_view Piece) {
+    AppendForTerminal(Out, Piece, true);
 }
 
 void AppendJsonCharacters(fmt::memory_buffer& Out, std::string_view Piece) {
@@ -169,26 +187,19 @@ void AppendJsonCharacters(fmt::memory_buffer& Out, std::string_view Piece) {
             ++i;
             continue;
         }
-        std::size_t length = 1;
-        std::uint32_t code = byte;
-        if (byte >= 0x80) {
-            length = Utf8Length(Piece.substr(i));
-            code = length > 0 ? CodeOf(Piece.substr(i, length)) : 0xfffd;
-            if (length > 0 && !IsBidiControl(code)) {
-                i += length;
-                continue;
-            }
+        const Utf8Step step = FirstCharacter(Piece.substr(i));
+        if (step.code != kNotUtf8 && step.code >= 0x80 && !IsUnsafeToShow(step.code)) {
+            i += step.length;
+            continue;
         }
         Append(Out, Piece.substr(copied, i - copied));
-        // JSON writes these five as a table does; other control characters and the bidirectional
-        // ones by their code, and a byte that is not UTF-8 as the replacement character.
         if (const std::string_view escape = CommonEscape(Piece[i]); !escape.empty())
             Append(Out, escape);
-        else if (code != 0xfffd)
-            fmt::format_to(fmt::appender(Out), FMT_COMPILE("\\u{:04x}"), code);
+        else if (step.code != kNotUtf8)
+            AppendJsonEscape(Out, step.code);
         else
             Append(Out, std::string_view("\xef\xbf\xbd"));
-        i += std::max<std::size_t>(length, 1);
+        i += step.length;
         copied = i;
     }
     Append(Out, Piece.substr(copied));
@@ -211,15 +222,28 @@ std::string Visible(std::string_view Text) {
     if (ShowsAsItIs(Text))
         return std::string(Text);
     fmt::memory_buffer shown;
+    shown.push_back('"');
     AppendEscaped(shown, Text);
-    return fmt::format("\"{}\"", std::string_view(shown.data(), shown.size()));
+    shown.push_back('"');
+    return fmt::to_string(shown);
+}
+
+std::string Defused(std::string_view Message) {
+    fmt::memory_buffer shown;
+    AppendForTerminal(shown, Message, false);
+    return fmt::to_string(shown);
 }
 
 std::size_t VisibleWidth(std::string_view Text) {
+    const std::string shown = Visible(Text);
     std::size_t columns = 0;
-    ForEachCharacter(Visible(Text), [&](wchar_t Code) {
-        columns += static_cast<std::size_t>(std::max(0, wcwidth(Code)));
-        return true;
-    });
+    for (std::size_t i = 0; i < shown.size();) {
+        const Utf8Step step = FirstCharacter(std::string_view(shown).substr(i));
+        columns +=
+            step.code < 0x80
+                ? 1
+                : static_cast<std::size_t>(std::max(0, wcwidth(static_cast<wchar_t>(step.code))));
+        i += step.length;
+    }
     return columns;
 }

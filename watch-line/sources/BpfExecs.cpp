@@ -68,7 +68,7 @@ std::optional<std::string> Resolve(std::string_view Path) {
 
 } // namespace
 
-BpfExecs::BpfExecs() {
+BpfExecs::BpfExecs(std::size_t MaxArgumentBytes) : maxArgumentBytes_(MaxArgumentBytes) {
     libbpf_set_print(Silent);
     trace_ = exec_trace::open_and_load();
     if (trace_ == nullptr) {
@@ -187,14 +187,20 @@ bool BpfExecs::Deliver(const exec_piece& Piece, std::string_view Area) {
     if (Piece.flags & EXEC_UNREADABLE) {
         read.problem = ProcessProblem::Unreadable;
         read.why = "its arguments could not be read from its memory";
+        read.error = EFAULT;
     }
     const std::string_view path(Piece.path, strnlen(Piece.path, sizeof Piece.path));
     process.executable = Executable(path, Piece.boot_ns);
-    process.arguments = watcher::SplitNulSeparated(Area);
-    if (process.arguments.empty())
-        process.arguments.emplace_back(path);
-    if (process.executable)
-        process.arguments.front() = *process.executable;
+    if (Area.size() - (Area.ends_with('\0') ? 1 : 0) > maxArgumentBytes_) {
+        read.problem = ProcessProblem::TooLong;
+        read.why = fmt::format("its command line is longer than {} bytes", maxArgumentBytes_);
+    } else {
+        process.arguments = watcher::SplitNulSeparated(Area);
+        if (process.arguments.empty())
+            process.arguments.emplace_back(path);
+        if (process.executable)
+            process.arguments.front() = *process.executable;
+    }
     enough_ = !(*exec_)(read, Piece.boot_ns);
     return !enough_;
 }

@@ -31,8 +31,9 @@ public:
     using OnExec = std::function<bool(const ProcessRead& Read, std::uint64_t BootNanoseconds)>;
 
     // Loads the exec trace and attaches it: from then on, no program start is missed unless it
-    // is counted. Throws BpfRefused.
-    BpfExecs();
+    // is counted. A program start whose arguments are longer than `MaxArgumentBytes`, their NUL
+    // bytes counted, is handed on as too long, without them. Throws BpfRefused.
+    explicit BpfExecs(std::size_t MaxArgumentBytes);
     BpfExecs(const BpfExecs&) = delete;
     BpfExecs& operator=(const BpfExecs&) = delete;
     ~BpfExecs();
@@ -68,6 +69,7 @@ private:
         std::uint64_t bootNanoseconds;
     };
 
+    std::size_t maxArgumentBytes_;
     exec_trace* trace_ = nullptr;
     ring_buffer* ring_ = nullptr;
     std::unordered_map<pid_t, Pending> pending_;

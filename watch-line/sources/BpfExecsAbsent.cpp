@@ -3,7 +3,7 @@
 // following takes the next way.
 #include "sources/BpfExecs.h"
 
-BpfExecs::BpfExecs() {
+BpfExecs::BpfExecs(std::size_t) : maxArgumentBytes_(0) {
     throw BpfRefused{"this watch-line was built without eBPF"};
 }
 

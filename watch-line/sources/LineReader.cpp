@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sources/LineReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -13,8 +14,9 @@ constexpr std::size_t kBlock = std::size_t{64} << 10;
 
 } // namespace
 
-LineReader::LineReader(int Fd, std::function<void()> BeforeWaiting)
-    : fd_(Fd), beforeWaiting_(std::move(BeforeWaiting)), buffer_(kBlock) {}
+LineReader::LineReader(int Fd, std::function<void()> BeforeWaiting, LineBound Bound)
+    : fd_(Fd), beforeWaiting_(std::move(BeforeWaiting)), bound_(std::move(Bound)), buffer_(kBlock) {
+}
 
 bool LineReader::Next(std::string_view& Line) {
     std::size_t searched = begin_;
@@ -26,9 +28,19 @@ bool LineReader::Next(std::string_view& Line) {
             std::size_t length = at - begin_;
             if (length > 0 && buffer_[at - 1] == '\r')
                 --length;
-            Line = {buffer_.data() + begin_, length};
-            begin_ = at + 1;
-            return true;
+            const std::size_t begin = std::exchange(begin_, at + 1);
+            if (length <= bound_.maxBytes) {
+                Line = {buffer_.data() + begin, length};
+                return true;
+            }
+            bound_.tooLong(length);
+            searched = begin_;
+            continue;
+        }
+        if (end_ - begin_ > bound_.maxBytes) {
+            SkipLongLine();
+            searched = begin_;
+            continue;
         }
         searched = end_ - begin_;
         if (!Fill()) {
@@ -40,6 +52,25 @@ bool LineReader::Next(std::string_view& Line) {
         }
         searched += begin_;
     }
+}
+
+void LineReader::SkipLongLine() {
+    std::uint64_t length = end_ - begin_;
+    for (;;) {
+        begin_ = end_ = 0;
+        if (!Fill())
+            break;
+        const void* feed = std::memchr(buffer_.data(), '\n', end_);
+        if (feed != nullptr) {
+            const auto at =
+                static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data());
+            length += at;
+            begin_ = at + 1;
+            break;
+        }
+        length += end_;
+    }
+    bound_.tooLong(length);
 }
 
 bool LineReader::Fill() {
@@ -56,8 +87,9 @@ bool LineReader::Fill() {
         buffer_.resize(kBlock);
         buffer_.shrink_to_fit();
     } else if (pending == buffer_.size()) {
-        // A line longer than the buffer: half as much again keeps the room unused by it small.
-        buffer_.resize(buffer_.size() + buffer_.size() / 2);
+        // A line longer than the buffer: half as much again keeps the room unused by it small,
+        // and one byte past the bound is enough to tell a line too long.
+        buffer_.resize(std::min(buffer_.size() + buffer_.size() / 2, bound_.maxBytes + 1));
     }
     if (beforeWaiting_)
         beforeWaiting_();

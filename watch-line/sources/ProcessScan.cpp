@@ -50,30 +50,32 @@ void ProcessScan::CloseKept(int Fd) {
     }
 }
 
-bool ProcessScan::ReadStat(const char* Pid, int& Fd) {
+int ProcessScan::ReadStat(const char* Pid, int& Fd) {
+    // The file of a process that has ended reads as nothing, also when its ID has been reused.
+    const auto read = [this](int From) {
+        const ssize_t got = pread(From, stat_.data(), stat_.size(), 0);
+        statSize_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+        return got > 0 ? 0 : got == 0 || errno == ESRCH ? ESRCH : errno;
+    };
     if (Fd < 0) {
         std::array<char, 32> path{};
         fmt::format_to_n(path.data(), path.size() - 1, "{}/stat", Pid);
         const int opened = openat(dirfd(proc_), path.data(), O_RDONLY | O_CLOEXEC);
         if (opened < 0)
-            return false;
+            return errno;
         // With as many kept as may be, the file is read by its path at each scan.
         if (kept_ >= keepable_) {
-            const ssize_t got = pread(opened, stat_.data(), stat_.size(), 0);
+            const int error = read(opened);
             close(opened);
-            statSize_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-            return got > 0;
+            return error;
         }
         Fd = opened;
         ++kept_;
     }
-    // The file of a process that has ended reads as nothing, also when its ID has been reused.
-    const ssize_t got = pread(Fd, stat_.data(), stat_.size(), 0);
-    statSize_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-    return got > 0;
+    return read(Fd);
 }
 
-void ProcessScan::Scan(const OnNew& New) {
+void ProcessScan::Scan(const OnNew& New, const OnMissed& Missed, std::uint64_t SettledBefore) {
     ++scans_;
     rewinddir(proc_);
     while (const dirent* entry = readdir(proc_)) {
@@ -87,15 +89,21 @@ void ProcessScan::Scan(const OnNew& New) {
         process.scan = scans_;
         // Most processes of an idle machine are kernel threads; reading them at every scan would
         // be much of the scans' work (bench/watch-line/follow.py).
-        if (!added && process.kernelThread && process.folder == entry->d_ino && entry->d_ino > 1)
+        const bool sameFolder = !added && process.folder == entry->d_ino && entry->d_ino > 1;
+        if (sameFolder &&
+            (process.kernelThread || (process.startTicks < SettledBefore && !process.name.empty())))
             continue;
         process.folder = entry->d_ino;
         ProcessStat stat;
-        if (!ReadStat(entry->d_name, process.stat)) {
+        if (ReadStat(entry->d_name, process.stat) != 0) {
             // Ended, or its ID was taken again since its file was opened: look once more.
             Forget(process);
-            if (!ReadStat(entry->d_name, process.stat))
+            if (const int failure = ReadStat(entry->d_name, process.stat); failure != 0) {
+                // Told once for a process: one unreadable at the last scan was told then.
+                if (added || !sameFolder)
+                    Missed(pid, failure);
                 continue;
+            }
             added = true;
         }
         if (!ParseProcessStat({stat_.data(), statSize_}, stat))

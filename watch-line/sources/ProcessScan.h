@@ -21,6 +21,10 @@ public:
     using OnNew =
         std::function<std::string(pid_t Pid, std::uint64_t StartTicks, std::string_view Name)>;
 
+    // Called once for each new process whose stat file could not be read, with the error: ENOENT
+    // or ESRCH when it ended first.
+    using OnMissed = std::function<void(pid_t Pid, int Error)>;
+
     // Throws std::system_error when the processes cannot be listed.
     ProcessScan();
     ProcessScan(const ProcessScan&) = delete;
@@ -28,8 +32,11 @@ public:
     ~ProcessScan();
 
     // Hands on each process that was not running at the last scan, or ran another program: at
-    // the first scan, every one. This process and kernel threads are left out.
-    void Scan(const OnNew& New);
+    // the first scan, every one. This process and kernel threads are left out. A process seen
+    // before that started before `SettledBefore`, in clock ticks since boot, is taken to run the
+    // program it ran, without a look: most new programs are started by new processes, or by young
+    // ones such as a shell that runs its last command in its own place.
+    void Scan(const OnNew& New, const OnMissed& Missed, std::uint64_t SettledBefore = 0);
 
 private:
     // A process seen: its identity, as a reused ID starts at another time and a new program
@@ -47,8 +54,8 @@ private:
     };
 
     // Reads the stat file of `Pid` into `stat_`, through `Fd` when it is open, else opening it
-    // and keeping it in `Fd` where it may; false when the process has gone.
-    bool ReadStat(const char* Pid, int& Fd);
+    // and keeping it in `Fd` where it may; 0, or the error, ESRCH when the process has gone.
+    int ReadStat(const char* Pid, int& Fd);
     void Forget(Seen& Process);
     // Closes a kept stat file, if `Fd` is one.
     void CloseKept(int Fd);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "sources/Processes.h"
 
+#include "sources/Containers.h"
+
 #include <watcher/Arguments.h>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,14 +33,15 @@ std::string Problem(int Error) {
     return Gone(Error) ? "no such process" : std::strerror(Error);
 }
 
-// The whole of one of the process's files; false with errno set on failure.
-bool ReadProcessFile(pid_t Pid, const char* Name, std::string& Text) {
+// One of the process's files, whole or its first `Most` bytes; false with errno set on failure.
+bool ReadProcessFile(pid_t Pid, const char* Name, std::string& Text, std::size_t Most = SIZE_MAX) {
     const int fd = open(ProcessFile(Pid, Name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     char block[4096];
     ssize_t got = 0;
-    while ((got = read(fd, block, sizeof block)) != 0) {
+    while (Text.size() < Most &&
+           (got = read(fd, block, std::min(sizeof block, Most - Text.size()))) != 0) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -109,6 +114,43 @@ std::vector<pid_t> AllProcesses() {
     return pids;
 }
 
+std::optional<std::string> ProcessesHidden() {
+    // mountinfo: "ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPER"
+    std::string mounts;
+    if (!ReadProcessFile(getpid(), "mountinfo", mounts))
+        return {};
+    std::optional<std::string> hiding;
+    for (std::string_view rest = mounts; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        std::vector<std::string_view> fields;
+        for (std::string_view left = line; !left.empty();) {
+            const std::size_t blank = std::min(left.find(' '), left.size());
+            fields.push_back(left.substr(0, blank));
+            left.remove_prefix(std::min(blank + 1, left.size()));
+        }
+        const auto dash = std::find(fields.begin(), fields.end(), "-");
+        if (fields.size() < 5 || fields[4] != "/proc" || fields.end() - dash < 4 ||
+            dash[1] != "proc")
+            continue;
+        // The last mount on /proc is the one seen.
+        hiding.reset();
+        for (std::string_view options = dash[3]; !options.empty();) {
+            const std::size_t comma = std::min(options.find(','), options.size());
+            const std::string_view option = options.substr(0, comma);
+            options.remove_prefix(std::min(comma + 1, options.size()));
+            if (option.starts_with("hidepid=") && option != "hidepid=0" && option != "hidepid=off")
+                hiding = std::string(option);
+        }
+    }
+    // Privileges (CAP_SYS_PTRACE) or the mount's gid= group see through it.
+    std::string first;
+    if (!hiding || ReadProcessFile(1, "stat", first))
+        return {};
+    return hiding;
+}
+
 bool ParseProcessStat(std::string_view Text, ProcessStat& Stat) {
     // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses, so it ends at the last
     // parenthesis; the fields after it are counted from the state, field 3.
@@ -118,6 +160,7 @@ bool ParseProcessStat(std::string_view Text, ProcessStat& Stat) {
         return false;
     Stat.name = Text.substr(open + 2, close - open - 2);
     std::string_view rest = Text.substr(close + 2);
+    Stat.state = rest.empty() ? '\0' : rest.front();
     constexpr std::size_t kParent = 4;
     constexpr std::size_t kFlags = 9;
     constexpr std::size_t kStartTime = 22;
@@ -140,13 +183,14 @@ bool IsKernelThread(unsigned Flags) {
     return (Flags & kKernelThread) != 0;
 }
 
-ProcessRead ReadProcess(pid_t Pid) {
+ProcessRead ReadProcess(pid_t Pid, std::size_t MaxArgumentBytes) {
     ProcessRead result;
     Process& process = result.process;
     process.pid = Pid;
-    const auto failed = [&](ProcessProblem Problem, std::string Why) {
+    const auto failed = [&](ProcessProblem Problem, std::string Why, int Error) {
         result.problem = Problem;
         result.why = std::move(Why);
+        result.error = Error;
         return result;
     };
     std::string text;
@@ -155,13 +199,23 @@ ProcessRead ReadProcess(pid_t Pid) {
         text.clear();
         return ReadProcessFile(Pid, "stat", text) && ParseProcessStat(text, stat);
     };
-    if (!ReadProcessFile(Pid, "cmdline", text))
-        return failed(Gone(errno) ? ProcessProblem::Gone : ProcessProblem::Unreadable,
-                      Problem(errno));
-    if (text.empty())
-        return failed(readStat() && IsKernelThread(stat.flags) ? ProcessProblem::KernelThread
-                                                               : ProcessProblem::Gone,
-                      "no arguments (a kernel thread, or a process that is starting or ending)");
+    // One byte past the bound tells arguments that are too long; the last NUL is no part of them.
+    if (!ReadProcessFile(Pid, "cmdline", text, MaxArgumentBytes + 2)) {
+        const int error = errno;
+        return failed(Gone(error) ? ProcessProblem::Gone : ProcessProblem::Unreadable,
+                      Problem(error), error);
+    }
+    if (text.size() - (text.ends_with('\0') ? 1 : 0) > MaxArgumentBytes)
+        return failed(ProcessProblem::TooLong,
+                      fmt::format("its command line is longer than {} bytes", MaxArgumentBytes), 0);
+    if (text.empty()) {
+        if (!readStat() || stat.state == 'Z' || stat.state == 'X')
+            return failed(ProcessProblem::Gone, "no arguments: it has ended", ESRCH);
+        if (IsKernelThread(stat.flags))
+            return failed(ProcessProblem::KernelThread, "no arguments: a kernel thread", 0);
+        return failed(ProcessProblem::Changing,
+                      "no arguments: it is starting another program, or ending", ESRCH);
+    }
     process.arguments = watcher::SplitNulSeparated(text);
     if (IsTitle(process.arguments)) {
         process.arguments.resize(1);
@@ -182,5 +236,22 @@ ProcessRead ReadProcess(pid_t Pid) {
     text.clear();
     if (ReadProcessFile(Pid, "status", text))
         process.uid = RealUser(text);
+    text.clear();
+    if (ReadProcessFile(Pid, "cgroup", text))
+        process.cgroup = UnifiedControlGroup(text);
+    if (process.cgroup)
+        process.container = ContainerId(*process.cgroup);
     return result;
+}
+
+std::optional<std::string> UnifiedControlGroup(std::string_view Text) {
+    constexpr std::string_view label = "0::";
+    for (std::size_t start = 0; start < Text.size();) {
+        const std::size_t end = std::min(Text.find('\n', start), Text.size());
+        const std::string_view line = Text.substr(start, end - start);
+        if (line.starts_with(label))
+            return std::string(line.substr(label.size()));
+        start = end + 1;
+    }
+    return {};
 }

@@ -21,6 +21,8 @@ struct ProcessStat {
     // program the process runs.
     std::string_view name;
     pid_t parent = 0;
+    // Its state: 'R' running, 'S' sleeping, 'Z' ended and not yet waited for, and so on.
+    char state = 0;
     // The kernel's flags of the process (PF_KTHREAD and the like).
     unsigned flags = 0;
     // When it started, in clock ticks since boot; with the ID, the process's identity.
@@ -44,6 +46,10 @@ struct Process {
     // The full path of its executable.
     std::optional<std::string> executable;
     std::optional<std::uint64_t> startTicks;
+    // Its control group's path in the unified hierarchy (cgroup v2), and the ID of the container
+    // that the path names, if it names one.
+    std::optional<std::string> cgroup;
+    std::optional<std::string> container;
     // Its arguments as it received them; entry 0 is the executable's path when that is known,
     // otherwise the word it was started by.
     watcher::TStringList arguments;
@@ -56,10 +62,14 @@ struct Process {
 // Why a process could not be read.
 enum class ProcessProblem {
     None,
-    // It ended, or has no arguments because it is ending or has not yet started its program.
+    // It ended: its files are gone, or it has not yet been waited for.
     Gone,
+    // It has no arguments for the moment, while it starts another program, or is ending.
+    Changing,
     // A kernel thread, which has no arguments.
     KernelThread,
+    // Its arguments are longer than the bound; what was read of them is not kept.
+    TooLong,
     // Anything else, such as a refusal to read its arguments.
     Unreadable,
 };
@@ -67,12 +77,22 @@ enum class ProcessProblem {
 struct ProcessRead {
     Process process;
     ProcessProblem problem = ProcessProblem::None;
-    // What went wrong, in a few words, when something did.
+    // What went wrong, in a few words, when something did, and its error number.
     std::string why;
+    int error = 0;
     // The program's name as the kernel keeps it, read after the arguments; empty when unknown.
     std::string programName;
 };
 
+// The option of /proc's mount that hides the processes of other users from this one, such as
+// "hidepid=invisible", when it does: when the first process cannot be read.
+std::optional<std::string> ProcessesHidden();
+
 // Reads the process's arguments first, then the rest, so that a process that ends soon after it
-// started is caught with its arguments as often as may be.
-ProcessRead ReadProcess(pid_t Pid);
+// started is caught with its arguments as often as may be. Arguments of more than
+// `MaxArgumentBytes`, their NUL bytes counted, are not read past the bound.
+ProcessRead ReadProcess(pid_t Pid, std::size_t MaxArgumentBytes);
+
+// The unified hierarchy's path in `Text`, the contents of a cgroup file: the line that begins with
+// "0::"; nothing on a system without it.
+std::optional<std::string> UnifiedControlGroup(std::string_view Text);

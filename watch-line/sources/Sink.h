@@ -27,7 +27,8 @@ public:
     // A running process; `Started` is when it started its program where the kernel told it,
     // nothing for a process found running, which started at its start time.
     virtual bool Process(const Process& Process, std::optional<WallTime> Started) = 0;
-    // Something that could not be read, in a few words; the sources go on with the rest.
+    // Something that could not be read, in a few words; the sources go on with the rest. `What`
+    // is outside text, such as a file's name, or the program's words.
     virtual void Trouble(std::string_view What, std::string_view Why) = 0;
     // Called before a source may wait for more input: the moment to hand on what is done.
     virtual void Waiting() = 0;

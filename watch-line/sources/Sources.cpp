@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sources/Sources.h"
 
+#include "Messages.h"
 #include "sources/LineReader.h"
 
 #include <fmt/format.h>
@@ -22,7 +23,7 @@ bool ReadArguments(const std::vector<std::string>& Lines, LineSink& Sink) {
     return true;
 }
 
-bool ReadFile(const std::string& Name, LineSink& Sink) {
+bool ReadFile(const std::string& Name, std::size_t MaxLineBytes, LineSink& Sink) {
     const bool standardInput = Name == "-";
     const std::string_view shownName = standardInput ? "standard input" : std::string_view(Name);
     Sink.Begin(Name);
@@ -32,10 +33,16 @@ bool ReadFile(const std::string& Name, LineSink& Sink) {
         return true;
     }
     // What is done goes out before the reader may wait, so a slow writer's lines show at once.
-    LineReader reader(fd, [&Sink] { Sink.Waiting(); });
+    std::uint64_t number = 0;
+    const auto tooLong = [&](std::uint64_t Bytes) {
+        Sink.Trouble(fmt::format("{}:{}", shownName, ++number),
+                     fmt::format("a command line of {} bytes, longer than the {} of --max-line, "
+                                 "skipped",
+                                 Bytes, MaxLineBytes));
+    };
+    LineReader reader(fd, [&Sink] { Sink.Waiting(); }, {MaxLineBytes, tooLong});
     bool goOn = true;
     try {
-        std::uint64_t number = 0;
         for (std::string_view line; goOn && reader.Next(line);)
             goOn = Sink.FileLine(Name, ++number, line);
     } catch (const ReadError& error) {
@@ -48,7 +55,7 @@ bool ReadFile(const std::string& Name, LineSink& Sink) {
 
 bool ProcessSource::Named(const std::vector<pid_t>& Pids) {
     for (const pid_t pid : Pids)
-        if (!Hand(ReadProcess(pid), true, {}))
+        if (!Hand(ReadProcess(pid, maxArgumentBytes_), true, {}))
             return false;
     return true;
 }
@@ -56,7 +63,7 @@ bool ProcessSource::Named(const std::vector<pid_t>& Pids) {
 bool ProcessSource::All() {
     try {
         for (const pid_t pid : AllProcesses())
-            if (!Hand(ReadProcess(pid), false, {}))
+            if (!Hand(ReadProcess(pid, maxArgumentBytes_), false, {}))
                 return false;
     } catch (const std::system_error& error) {
         sink_.Trouble("processes", error.what());
@@ -86,27 +93,18 @@ bool ProcessSource::Hand(const ProcessRead& Read, bool Named, std::optional<Wall
     const pid_t pid = Read.process.pid;
     if (!Named && (pid == self_ || Read.problem == ProcessProblem::KernelThread))
         return true;
-    ++figures_.seen;
     if (Read.problem == ProcessProblem::None)
         return sink_.Process(Read.process, Started);
-    if (Named)
+    if (Named || Read.problem == ProcessProblem::TooLong)
         sink_.Trouble(fmt::format("pid {}", pid), Read.why);
-    else if (Read.problem == ProcessProblem::Gone)
-        ++figures_.gone;
-    else
-        ++figures_.unreadable;
     return true;
 }
 
 void ProcessSource::WriteFigures(std::uint64_t Reported) const {
-    if (!follower_)
-        return;
-    std::string line = fmt::format("watch-line: {} processes seen, {} reported, {} ended before "
-                                   "their arguments could be read, {} could not be read",
-                                   figures_.seen, Reported, figures_.gone, figures_.unreadable);
-    if (const std::optional<std::uint64_t> overruns = follower_->Overruns())
-        line += fmt::format("; events lost {} times for a full buffer", *overruns);
-    if (const std::optional<std::uint64_t> dropped = follower_->Dropped())
-        line += fmt::format("; {} processes dropped in the kernel for want of room", *dropped);
-    fmt::print(stderr, "{}\n", line);
+    if (follower_)
+        Say(MessageKind::Figures, FiguresLine(follower_->Figures(), Reported));
+}
+
+bool ProcessSource::Missed() const {
+    return follower_ && follower_->Figures().Missed();
 }

@@ -20,22 +20,18 @@
 
 bool ReadArguments(const std::vector<std::string>& Lines, LineSink& Sink);
 
-// Reads the file `Name` line by line; "-" is standard input.
-bool ReadFile(const std::string& Name, LineSink& Sink);
-
-// Of the processes found without being named, those that could not be handed on.
-struct ProcessFigures {
-    std::uint64_t seen = 0;
-    std::uint64_t gone = 0;
-    std::uint64_t unreadable = 0;
-};
+// Reads the file `Name` line by line; "-" is standard input. A line longer than `MaxLineBytes` is
+// skipped, and handed on as trouble.
+bool ReadFile(const std::string& Name, std::size_t MaxLineBytes, LineSink& Sink);
 
 // Hands on processes as they are read: a process named by its ID always, even this program
-// itself, or else a complaint why it could not be read; any other never this program nor a
-// kernel thread, and one that could not be read is only counted.
+// itself, or else a complaint why it could not be read; any other never this program, a kernel
+// thread nor one that could not be read, which the follower counts. A process whose arguments are
+// longer than `MaxArgumentBytes` is a complaint, whoever named it.
 class ProcessSource {
 public:
-    explicit ProcessSource(LineSink& Sink) : sink_(Sink) {}
+    ProcessSource(LineSink& Sink, std::size_t MaxArgumentBytes)
+        : sink_(Sink), maxArgumentBytes_(MaxArgumentBytes) {}
 
     bool Named(const std::vector<pid_t>& Pids);
     // Every process now running, in the order of their IDs.
@@ -43,15 +39,17 @@ public:
     // Processes as they start, until a signal, the end of the output or the sink says no more.
     bool Follow(const FollowSettings& Settings);
 
-    // After following, what it saw, in one line on standard error: nothing is missed without a
-    // word. `Reported` is how many processes the sink reported.
+    // After following, what it saw and missed, in one message: nothing is missed without a word.
+    // `Reported` is how many processes the sink reported.
     void WriteFigures(std::uint64_t Reported) const;
+    // Whether following knows that it missed processes.
+    bool Missed() const;
 
 private:
     bool Hand(const ProcessRead& Read, bool Named, std::optional<WallTime> Started);
 
     LineSink& sink_;
+    std::size_t maxArgumentBytes_;
     const pid_t self_ = getpid();
-    ProcessFigures figures_;
     std::optional<Follower> follower_;
 };

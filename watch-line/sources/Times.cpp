@@ -22,6 +22,11 @@ WallTime FromClock(clockid_t Clock, std::int64_t Moment) {
     return WallTime(std::chrono::nanoseconds(Now(CLOCK_REALTIME) - ago));
 }
 
+std::uint64_t TicksPerSecond() {
+    static const auto ticks = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+    return ticks;
+}
+
 } // namespace
 
 std::uint64_t MonotonicNow() {
@@ -30,6 +35,12 @@ std::uint64_t MonotonicNow() {
 
 WallTime FromMonotonic(std::uint64_t Nanoseconds) {
     return FromClock(CLOCK_MONOTONIC, static_cast<std::int64_t>(Nanoseconds));
+}
+
+std::uint64_t BootTicksNow() {
+    const auto nanoseconds = static_cast<std::uint64_t>(Now(CLOCK_BOOTTIME));
+    return nanoseconds / 1'000'000'000 * TicksPerSecond() +
+           nanoseconds % 1'000'000'000 * TicksPerSecond() / 1'000'000'000;
 }
 
 std::uint64_t BootNow() {
@@ -41,7 +52,7 @@ WallTime FromBoot(std::uint64_t Nanoseconds) {
 }
 
 WallTime FromBootTicks(std::uint64_t Ticks) {
-    static const auto ticksPerSecond = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+    const std::uint64_t ticksPerSecond = TicksPerSecond();
     const std::uint64_t nanoseconds = Ticks / ticksPerSecond * 1'000'000'000 +
                                       Ticks % ticksPerSecond * 1'000'000'000 / ticksPerSecond;
     return FromBoot(nanoseconds);

@@ -15,6 +15,9 @@ WallTime FromMonotonic(std::uint64_t Nanoseconds);
 // The monotonic clock now, in nanoseconds, to set beside the moments of process events.
 std::uint64_t MonotonicNow();
 
+// A moment in clock ticks since boot, as a process's start time is kept.
+WallTime FromBootTicks(std::uint64_t Ticks);
+
 // A moment of the boot clock, in nanoseconds, as the exec trace stamps them; unlike the monotonic
 // clock, it goes on while the machine is suspended.
 WallTime FromBoot(std::uint64_t Nanoseconds);
@@ -22,8 +25,8 @@ WallTime FromBoot(std::uint64_t Nanoseconds);
 // The boot clock now, in nanoseconds, to set beside the moments of the exec trace.
 std::uint64_t BootNow();
 
-// A moment in clock ticks since boot, as a process's start time is kept.
-WallTime FromBootTicks(std::uint64_t Ticks);
+// The clock ticks since boot now, to set beside processes' start times.
+std::uint64_t BootTicksNow();
 
 // ISO 8601 in UTC to the millisecond: 2026-12-25T21:52:42.123Z.
 std::string Iso8601(WallTime Time);

@@ -11,10 +11,10 @@ namespace watcher {
 
 namespace {
 
-// The calling thread's locale as upper-casing reads it, made again only when the locale has
-// changed: reading every byte's case from the C library at each call would cost more than most
-// lines' options.
-const LocaleUpper& LocaleNow() {
+// The calling thread's locale as upper-casing reads it, a copy of one made again only when the
+// locale has changed: reading every byte's case from the C library at each call would cost more
+// than most lines' options.
+LocaleUpper LocaleNow() {
     thread_local LocaleSeen seen;
     thread_local std::uint64_t madeIn = 0;
     thread_local std::optional<LocaleUpper> upper;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace watcher {
@@ -134,7 +135,6 @@ void PreparedWatch::BuildIndex() {
         std::uint64_t hash;
         std::size_t length;
         std::uint32_t name;
-        auto operator<=>(const Keyed&) const = default;
     };
     std::vector<Keyed> byKey;
     byKey.reserve(names_.size());
@@ -144,7 +144,9 @@ void PreparedWatch::BuildIndex() {
             hash = Key::Mix(hash, upper);
         byKey.push_back({hash, names_[n].upper.size(), static_cast<std::uint32_t>(n)});
     }
-    std::sort(byKey.begin(), byKey.end());
+    std::sort(byKey.begin(), byKey.end(), [](const Keyed& A, const Keyed& B) {
+        return std::tie(A.hash, A.length, A.name) < std::tie(B.hash, B.length, B.name);
+    });
 
     // At most half full, so that a look-up that finds nothing meets an empty slot soon.
     slots_.assign(std::bit_ceil(std::max<std::size_t>(2, 2 * byKey.size() + 1)), Slot{});
