@@ -96,6 +96,19 @@ ProcessResult RunMeasured(const std::string& Script, std::chrono::seconds Patien
     return result;
 }
 
+// AddressSanitizer keeps freed buffers in quarantine and maps shadow memory beside them, so that a
+// bounded run holds more there; it is still far below what an unbounded one takes of 256 MiB.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WATCH_LINE_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(WATCH_LINE_SANITIZED)
+constexpr long kBoundedGrowthKiB = 64 * 1024;
+#else
+constexpr long kBoundedGrowthKiB = 24 * 1024;
+#endif
+
 TEST(WatchLineBounds, EndlessInputWithoutALineFeedIsReadInBoundedMemory) {
     const auto script = [](std::string_view Bytes) {
         return fmt::format("head -c {} /dev/zero | exec '{}' -c -f /dev/stdin", Bytes,
@@ -112,7 +125,7 @@ TEST(WatchLineBounds, EndlessInputWithoutALineFeedIsReadInBoundedMemory) {
     EXPECT_EQ(run.err, "watch-line: /dev/stdin:1: a command line of 268435456 bytes, longer than "
                        "the 8388608 of --max-line, skipped\n");
     // the buffer at the bound, and the one it grew from, above what it takes without input
-    EXPECT_LT(peak - idle, 24 * 1024) << "KiB, against " << idle << " KiB without input";
+    EXPECT_LT(peak - idle, kBoundedGrowthKiB) << "KiB, against " << idle << " KiB without input";
 }
 
 TEST(WatchLineBounds, AProcessWithLongerArgumentsIsSkippedSaidAndCounted) {

@@ -19,7 +19,9 @@ fi
 rm -rf "$work"
 mkdir -p "$work/root/build"
 for entry in "$source"/* "$source"/.[!.]*; do
-    [ -e "$entry" ] && [ "$entry" != "$build" ] && ln -s "$entry" "$work/root/"
+    # The build folder of the copy is this build's, whichever build folders the source tree holds.
+    [ -e "$entry" ] && [ "$entry" != "$build" ] && [ "$(basename "$entry")" != build ] &&
+        ln -s "$entry" "$work/root/"
 done
 for entry in "$build"/*; do
     ln -s "$entry" "$work/root/build/"
