@@ -334,6 +334,10 @@ TEST(WatchLineExit, UsageErrorsGetOneLineAndAPointerToHelp) {
         {{"--help", "--pid", "x"}, "--pid: 'x' is not a process ID"},
         {{"--follow", "--interval", "0"},
          "--interval: '0' is not a number of milliseconds from 1 to 3600000"},
+        {{"--via", "bpf", "p"}, "--via works only with --follow"},
+        {{"--follow", "--via", "connector"}, "--via: 'connector' is not bpf, events or scan"},
+        {{"--follow", "--via", "events", "--interval", "100"},
+         "--interval and --via events cannot be used together"},
     };
     for (const auto& c : cases) {
         const ProcessResult run = RunProcess(kWatchLine, c.arguments);
