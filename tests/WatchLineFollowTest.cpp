@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // watch-line --follow with real processes, in each of its ways: through eBPF and by the kernel's
 // process events, where this test may use them, and by scanning.
+#include "ContainerGroup.h"
 #include "WatchLineRun.h"
 
 #include <chrono>
@@ -495,6 +496,43 @@ TEST_P(WatchLineFollow, ReportsTheRealUserOfAProcessThatActsAsAnother) {
     ASSERT_FALSE(record.is_null()) << ended.out;
     EXPECT_EQ(record["uid"], kReal);
     EXPECT_EQ(record["user"], std::string(getpwuid(kReal)->pw_name));
+}
+
+// The group is read from the process as it runs, in every way: here it is in the group before it
+// starts the program reported.
+TEST_P(WatchLineFollow, ReportsTheGroupAndContainerOfAProcessInAContainersGroup) {
+    const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    // Each test's own, as the tests of other ways may run meanwhile.
+    const std::string id = fmt::format("{:064x}", getpid());
+    const ContainerGroup group(id);
+    Following run(arguments);
+    ExpectMode(run);
+    pid_t pid = 0;
+    {
+        // A shell that waits for a line, then starts the idle child in its place, in the group.
+        const StartedProcess shell =
+            StartProcess("/bin/sh", {"-c", "read go && exec \"$0\" \"$@\"", kIdleChild.string(),
+                                     kTag + "=grouped"});
+        ASSERT_GT(shell.pid, 0);
+        pid = shell.pid;
+        if (!group.Take(pid)) {
+            CollectOutput(shell, {});
+            GTEST_SKIP() << "a control group cannot be made here (it takes root and cgroup2)";
+        }
+        ASSERT_EQ(write(shell.in, "\n", 1), 1);
+        const bool seen = run.AwaitOutput("\"entries\":[\"" + kIdleChild.string() + "\"");
+        CollectOutput(shell, {});
+        ASSERT_TRUE(seen);
+    }
+    const ProcessResult ended = run.End(SIGTERM);
+    json record;
+    for (const json& each : Records(ended.out))
+        if (each["pid"] == pid && each["entries"][0] == kIdleChild.string())
+            record = each;
+    ASSERT_FALSE(record.is_null()) << ended.out;
+    EXPECT_EQ(record["cgroup"], "/docker-" + id + ".scope");
+    EXPECT_EQ(record["container"], id);
 }
 
 TEST_P(WatchLineFollow, CountsAProgramThatEndedBeforeItCouldBeRead) {

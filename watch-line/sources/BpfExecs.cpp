@@ -184,6 +184,11 @@ bool BpfExecs::Deliver(const exec_piece& Piece, std::string_view Area) {
     process.pid = static_cast<pid_t>(Piece.pid);
     process.parent = static_cast<pid_t>(Piece.ppid);
     process.uid = static_cast<uid_t>(Piece.uid);
+    // Read from the process's file as the other ways read it, rather than taken by its ID in the
+    // kernel: an ID becomes a path only by searching the hierarchy, as this process's cgroup
+    // namespace and mount show it, for each group not seen before. A process that has already
+    // ended has none, then, as by the kernel's events.
+    ReadControlGroup(process);
     if (Piece.flags & EXEC_UNREADABLE) {
         read.problem = ProcessProblem::Unreadable;
         read.why = "its arguments could not be read from its memory";
