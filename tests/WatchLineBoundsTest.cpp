@@ -104,9 +104,9 @@ ProcessResult RunMeasured(const std::string& Script, std::chrono::seconds Patien
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(WATCH_LINE_SANITIZED)
-constexpr long kBoundedGrowthKiB = 64 * 1024;
+constexpr long kBoundedGrowthKiB = 64L * 1024;
 #else
-constexpr long kBoundedGrowthKiB = 24 * 1024;
+constexpr long kBoundedGrowthKiB = 24L * 1024;
 #endif
 
 TEST(WatchLineBounds, EndlessInputWithoutALineFeedIsReadInBoundedMemory) {

@@ -66,6 +66,9 @@ expect "password" watch-line --options password,p --redact pa
 # a list of names from a file, after its @
 expect "@$folder/history.txt @$folder/hosts one.txt" watch-line --params "@$folder/h"
 expect "@$folder/history.txt" watch-line --redact "@$folder/hi"
+# the ways to follow
+expect "bpf" watch-line --follow --via b
+expect "bpf events scan" watch-line --follow --via ""
 # numbers have no fixed values; the line itself is no file
 expect "" watch-line --interval ""
 expect "" watch-line -m 1
