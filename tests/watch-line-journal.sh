@@ -96,7 +96,8 @@ out=$("$watch_line" --journal --params Password,Mode --switches Src --redact Pas
 sh -c 'while :; do sleep 0.1; done' sh "Password=$secret" &
 shell=$!
 pids+=("$shell")
-await "the shell to start its program" sh -c "readlink /proc/$shell/exe | grep -q sh"
+# Until the forked bash has become the shell, its arguments are the script's.
+await "the shell to start its program" sh -c "tr '\\0' ' ' </proc/$shell/cmdline | grep -q Password="
 "$watch_line" --journal --params Password --redact Password --pid "$shell" 2>"$work/pid.err" ||
   fail "watch-line --pid ended with $?"
 [ -s "$work/pid.err" ] && fail "messages went to standard error: $(cat "$work/pid.err")"
