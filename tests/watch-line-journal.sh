@@ -122,7 +122,10 @@ entries WATCH_LINE_NAME=Mode | jq -se 'length == 2 and
   (map(.WATCH_LINE_REFERENCE | length) | sort) == [2, 255] and
   (map(.WATCH_LINE_JSON | fromjson | .line | length) | max) == 60007' >/dev/null ||
   fail "the reports of Mode, one of them on a line of 60 kB"
-if journalctl --no-pager -o export | grep -aq "$secret"; then
+# journald adds the fields that begin with _ of its own, _CMDLINE among them: the command line that
+# gave watch-line the secret, read from /proc when journald gets to the entry before watch-line
+# has ended, as it does on a busy machine.
+if journalctl --no-pager -o export | grep -av '^_' | grep -aq "$secret"; then
   fail "the secret is in the journal"
 fi
 [ "$(entries | jq -s 'map(select(.WATCH_LINE_JSON | fromjson? | .line == "p nothing")) | length')" \
