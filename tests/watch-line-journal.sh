@@ -139,8 +139,9 @@ journalctl --no-pager -o json WATCH_LINE_PID="$shell" | jq -e --arg ppid "$$" '
   fail "the process's fields: $(journalctl --no-pager -o json WATCH_LINE_PID="$shell")"
 
 # Following: the mode and the figures are entries of their own at their own priorities, and
-# nothing goes to standard error.
-"$watch_line" --journal --follow --interval 100 --params Password 2>"$work/follow.err" &
+# nothing goes to standard error. It watches a name that no other process on the machine holds,
+# as what else starts meanwhile, in the machine's PID namespace, is not this test's to report.
+"$watch_line" --journal --follow --interval 100 --params "Follow$$" 2>"$work/follow.err" &
 follower=$!
 pids+=("$follower")
 await "the mode entry" sh -c "journalctl --no-pager -o json SYSLOG_IDENTIFIER=watch-line \
