@@ -409,10 +409,12 @@ TEST_P(WatchLineFollow, MaxCountEndsItAtTheFirstMatch) {
     const json records = Records(ended.out);
     ASSERT_EQ(records.size(), 1u) << ended.out;
     EXPECT_EQ(records[0]["pid"], first.Pid());
-    const std::string figures = ended.err.substr(ended.err.find('\n') + 1);
+    // The mode, then the figures, but for the widening that a busy machine may bring.
+    EXPECT_EQ(LinesBesidesWidening(ended.err), 2) << ended.err;
+    const std::string figures = FiguresOf(ended);
     EXPECT_TRUE(
         std::regex_match(figures, std::regex(R"(watch-line: \d+ processes seen, 1 reported, \d+ )"
-                                             R"(ended before their arguments could be read.*\n)")))
+                                             R"(ended before their arguments could be read.*)")))
         << figures;
 }
 
