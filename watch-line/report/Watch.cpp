@@ -88,17 +88,17 @@ void Watch::EvaluateArguments(const watcher::TStringList& Arguments, Keep Kept) 
         watcher::MatchOptions(Arguments, optionNames_, [&](const watcher::OptionMatch& Option) {
             const std::size_t at = Option.valueEntry;
             // An entry that encloses its argument in quotes holds it one byte further on.
-            const std::size_t enclosed =
-                (arguments_.ParamString[at].size() - Arguments[at].size()) / 2;
+            const std::size_t valueFrom =
+                Option.value.empty()
+                    ? 0
+                    : static_cast<std::size_t>(Option.value.data() - Arguments[at].data()) +
+                          (arguments_.ParamString[at].size() - Arguments[at].size()) / 2;
             held_.push_back({ListKind::Option,
                              Option.caseMatch,
                              List(ListKind::Option).SlotAt(Option.name),
                              optionNames_[Option.name],
                              {at, at},
-                             Option.value.empty() ? 0
-                                                  : static_cast<std::size_t>(Option.value.data() -
-                                                                             Arguments[at].data()) +
-                                                        enclosed,
+                             valueFrom,
                              ReferenceOf(Option.value)});
         });
     if (Kept == Keep::MatchesOnly && !std::any_of(held_.begin(), held_.end(), [&](const Held& M) {
