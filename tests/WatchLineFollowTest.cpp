@@ -692,7 +692,9 @@ TEST(WatchLineFollowBpf, ReportsEachProgramWithTheArgumentsItWasStartedWith) {
             const pid_t pid = started.pid;
             CollectOutput(started, {});
             // Its reports come in the order of its programs: the last one's shows them all there.
-            const bool last = run.AwaitOutput(reports.back()[1]) && run.AwaitOutput("\n", 5s);
+            // It is awaited whole, as an argument of the last program may be one of the first's.
+            const bool last = run.AwaitOutput("\"entries\":" + json(reports.back()).dump()) &&
+                              run.AwaitOutput("\n", 5s);
             const ProcessResult ended = run.End(SIGTERM);
             if (Counted(FiguresOf(ended), "dropped in the kernel").value_or(0) > 0 && runs < kRuns)
                 continue;
