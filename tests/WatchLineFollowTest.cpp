@@ -718,22 +718,33 @@ TEST(WatchLineFollowBpf, ReportsEachProgramWithTheArgumentsItWasStartedWith) {
          {{std::filesystem::canonical(ARGS_PROBE).string(), "scrub", kTag + "=secret"}}},
         {"a program with a long argument area", "/bin/true", longArguments, {longEntries}},
     };
+    // The ring buffer holds the execs of the whole machine: where a busy one fills it, the
+    // kernel drops some, counted, and the case is run again rather than judged on a partial run.
+    constexpr int kRuns = 10;
     for (const auto& [what, program, arguments, reports] : cases) {
-        Following run({"--follow", "--via", "bpf", "--json", "--params", kTag, "--switches", ""});
-        ASSERT_EQ(run.ModeLine(), kBpfLine + ", as --via asks");
-        const StartedProcess started = StartProcess(program, arguments);
-        const pid_t pid = started.pid;
-        CollectOutput(started, {});
-        // Its reports come in the order of its programs: the last one's shows them all there.
-        ASSERT_TRUE(run.AwaitOutput(reports.back()[1])) << what;
-        ASSERT_TRUE(run.AwaitOutput("\n", 5s)) << what;
-        const ProcessResult ended = run.End(SIGTERM);
-        std::vector<Strings> shown;
-        for (const json& record : Records(ended.out))
-            if (record["pid"] == pid)
-                shown.push_back(record["entries"].get<Strings>());
-        EXPECT_EQ(shown, reports) << what;
-        EXPECT_NE(ended.err.find("; 0 dropped in the kernel"), std::string::npos) << ended.err;
+        for (int runs = 1;; ++runs) {
+            Following run(
+                {"--follow", "--via", "bpf", "--json", "--params", kTag, "--switches", ""});
+            ASSERT_EQ(run.ModeLine(), kBpfLine + ", as --via asks");
+            const StartedProcess started = StartProcess(program, arguments);
+            const pid_t pid = started.pid;
+            CollectOutput(started, {});
+            // Its reports come in the order of its programs: the last one's shows them all there.
+            // It is awaited whole, as an argument of the last program may be one of the first's.
+            const bool last = run.AwaitOutput("\"entries\":" + json(reports.back()).dump()) &&
+                              run.AwaitOutput("\n", 5s);
+            const ProcessResult ended = run.End(SIGTERM);
+            if (Counted(FiguresOf(ended), "dropped in the kernel").value_or(0) > 0 && runs < kRuns)
+                continue;
+            ASSERT_TRUE(last) << what << "\n" << ended.err;
+            std::vector<Strings> shown;
+            for (const json& record : Records(ended.out))
+                if (record["pid"] == pid)
+                    shown.push_back(record["entries"].get<Strings>());
+            EXPECT_EQ(shown, reports) << what;
+            EXPECT_NE(ended.err.find("; 0 dropped in the kernel"), std::string::npos) << ended.err;
+            break;
+        }
     }
 }
 

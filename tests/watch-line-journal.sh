@@ -171,7 +171,8 @@ pids+=($!)
 await "the reports to reach the central journal" sh -c \
   "journalctl --no-pager --file='$work/remote/all.journal' -o json WATCH_LINE_NAME=Password |
    jq -e 'select(.WATCH_LINE_REFERENCE == \"***\")'"
-journalctl --no-pager --all --file="$work/remote/all.journal" -o json WATCH_LINE_NAME=Mode |
-  jq -se '(map(.WATCH_LINE_JSON | fromjson | .line | length) | max) == 60007' >/dev/null ||
-  fail "the report of a line of 60 kB did not reach the central journal whole"
+# The entries come over one by one, the one of 60 kB not necessarily with the report of Password.
+await "the report of a line of 60 kB to reach the central journal whole" sh -c \
+  "journalctl --no-pager --all --file='$work/remote/all.journal' -o json WATCH_LINE_NAME=Mode |
+   jq -se '(map(.WATCH_LINE_JSON | fromjson | .line | length) | max) == 60007'"
 echo "journal: reports, messages and forwarding as the README shows them"

@@ -445,10 +445,8 @@ Declared::Declared(CLI::App& App, Options& Options) {
 // of one word would find nothing anyway, its word being the program. Standard input is read once,
 // with the files, after the other lines.
 void StandardInputAmongLines(Options& Options) {
-    const auto dash = std::ranges::remove(Options.lines, "-");
-    if (dash.empty())
+    if (std::erase(Options.lines, "-") == 0)
         return;
-    Options.lines.erase(dash.begin(), dash.end());
     if (std::ranges::find(Options.files, "-") == Options.files.end())
         Options.files.emplace_back("-");
 }
