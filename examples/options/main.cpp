@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Reads its own arguments as the kernel keeps them and prints the watched GNU options among them,
-// as getopt_long would read them, with each option's value.
+// as getopt_long would read them, with each option's value; then the arguments as the component's
+// entries, enclosed so that each comes back as it was passed.
 #include <watcher/Arguments.h>
 #include <watcher/OptionWatch.h>
 
@@ -25,4 +26,11 @@ int main() {
                         m.value.data(), m.valueEntry);
         }
     });
+
+    const watcher::TStringList enclosed = watcher::ArgumentEntries(entries);
+    std::printf("arguments as entries:");
+    for (std::size_t argument = 1; argument < enclosed.size(); ++argument) {
+        std::printf(" %s", enclosed[argument].c_str());
+    }
+    std::printf("\n");
 }
