@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A process's report tells its control group and the container that the group names, read from
 // the process as it runs.
+#include "ContainerGroup.h"
 #include "WatchLineRun.h"
 
 #include "sources/Containers.h"
@@ -78,50 +79,8 @@ TEST(WatchLineCgroup, AReportTellsTheProcesssGroupInEveryFormat) {
     EXPECT_NE(table.out.find("\ncgroup    " + group + "\n"), std::string::npos) << table.out;
 }
 
-// The cgroup2 file system's mount point, or nothing.
-std::string UnifiedHierarchy() {
-    std::ifstream mounts("/proc/self/mounts");
-    for (std::string device, point, type, rest; mounts >> device >> point >> type;) {
-        std::getline(mounts, rest);
-        if (type == "cgroup2")
-            return point;
-    }
-    return {};
-}
-
-// A control group named as Docker names a container's, made for the test and removed after it.
-class ContainerGroup {
-public:
-    ContainerGroup() {
-        const std::string hierarchy = UnifiedHierarchy();
-        if (hierarchy.empty())
-            return;
-        path_ = std::filesystem::path(hierarchy) / ("docker-" + kId + ".scope");
-        std::error_code error;
-        if (!std::filesystem::create_directory(path_, error))
-            path_.clear();
-    }
-    ContainerGroup(const ContainerGroup&) = delete;
-    ContainerGroup& operator=(const ContainerGroup&) = delete;
-    ~ContainerGroup() {
-        if (!path_.empty())
-            rmdir(path_.c_str());
-    }
-    // Moves `Pid` into the group; false where it may not.
-    bool Take(pid_t Pid) const {
-        if (path_.empty())
-            return false;
-        std::ofstream procs(path_ / "cgroup.procs");
-        procs << Pid << std::flush;
-        return procs.good();
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
 TEST(WatchLineCgroup, AProcessInAContainersGroupIsReportedWithItsId) {
-    const ContainerGroup group;
+    const ContainerGroup group(kId);
     {
         IdleChild child({"Mode=1"});
         ASSERT_GT(child.Pid(), 0);

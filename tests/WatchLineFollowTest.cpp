@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// watch-line --follow with real processes, both by the kernel's process events, where this test
-// may use them, and by scanning.
+// watch-line --follow with real processes, in each of its ways: through eBPF and by the kernel's
+// process events, where this test may use them, and by scanning.
+#include "ContainerGroup.h"
 #include "WatchLineRun.h"
 
 #include <chrono>
@@ -247,11 +248,24 @@ std::optional<std::string> EventsRefusedHere() {
     return {};
 }
 
+const std::string kBpfLine = "watch-line: following new processes through eBPF at each exec";
 const std::string kEventsLine =
     "watch-line: following new processes through the kernel's process events";
 
-// The two ways to follow, each test run in both.
-enum class Way { Events, Scanning };
+// Why this test may not load eBPF, or nothing when it may: what watch-line itself says when it is
+// asked to follow through eBPF alone.
+const std::optional<std::string>& BpfRefusedHere() {
+    static const std::optional<std::string> refused = []() -> std::optional<std::string> {
+        Following probe({"--follow", "--via", "bpf", "-q", "--params", kTag, "--switches", ""});
+        if (probe.ModeLine().starts_with(kBpfLine))
+            return {};
+        return probe.ModeLine();
+    }();
+    return refused;
+}
+
+// The ways to follow, each test run in every one.
+enum class Way { Bpf, Events, Scanning };
 
 class WatchLineFollow : public testing::TestWithParam<Way> {
 protected:
@@ -260,17 +274,26 @@ protected:
         Strings arguments{"--follow"};
         if (GetParam() == Way::Scanning) {
             arguments.insert(arguments.end(), {"--interval", "20"});
-        } else if (const std::optional<std::string> refused = EventsRefusedHere()) {
-            skipped_ = "the kernel's process events are refused to this test (" + *refused +
-                       "); the scanning tests still run";
+        } else if (GetParam() == Way::Bpf) {
+            arguments.insert(arguments.end(), {"--via", "bpf"});
+            if (const std::optional<std::string>& refused = BpfRefusedHere())
+                skipped_ = "eBPF is refused to this test (" + *refused +
+                           "); the other ways' tests still run";
+        } else {
+            arguments.insert(arguments.end(), {"--via", "events"});
+            if (const std::optional<std::string> refused = EventsRefusedHere())
+                skipped_ = "the kernel's process events are refused to this test (" + *refused +
+                           "); the other ways' tests still run";
         }
         arguments.insert(arguments.end(), More.begin(), More.end());
         return arguments;
     }
 
     void ExpectMode(const Following& Run) {
-        if (GetParam() == Way::Events)
-            EXPECT_EQ(Run.ModeLine(), kEventsLine);
+        if (GetParam() == Way::Bpf)
+            EXPECT_EQ(Run.ModeLine(), kBpfLine + ", as --via asks");
+        else if (GetParam() == Way::Events)
+            EXPECT_EQ(Run.ModeLine(), kEventsLine + ", as --via asks");
         else
             EXPECT_EQ(Run.ModeLine(), "watch-line: following new processes by scanning them "
                                       "every 20 ms and whenever a program file is opened, as "
@@ -386,10 +409,12 @@ TEST_P(WatchLineFollow, MaxCountEndsItAtTheFirstMatch) {
     const json records = Records(ended.out);
     ASSERT_EQ(records.size(), 1u) << ended.out;
     EXPECT_EQ(records[0]["pid"], first.Pid());
-    const std::string figures = ended.err.substr(ended.err.find('\n') + 1);
+    // The mode, then the figures, but for the widening that a busy machine may bring.
+    EXPECT_EQ(LinesBesidesWidening(ended.err), 2) << ended.err;
+    const std::string figures = FiguresOf(ended);
     EXPECT_TRUE(
         std::regex_match(figures, std::regex(R"(watch-line: \d+ processes seen, 1 reported, \d+ )"
-                                             R"(ended before their arguments could be read.*\n)")))
+                                             R"(ended before their arguments could be read.*)")))
         << figures;
 }
 
@@ -475,9 +500,49 @@ TEST_P(WatchLineFollow, ReportsTheRealUserOfAProcessThatActsAsAnother) {
     EXPECT_EQ(record["user"], std::string(getpwuid(kReal)->pw_name));
 }
 
+// The group is read from the process as it runs, in every way: here it is in the group before it
+// starts the program reported.
+TEST_P(WatchLineFollow, ReportsTheGroupAndContainerOfAProcessInAContainersGroup) {
+    const Strings arguments = Follow({"--json", "--params", kTag, "--switches", ""});
+    SKIP_WHERE_REFUSED();
+    // Each test's own, as the tests of other ways may run meanwhile.
+    const std::string id = fmt::format("{:064x}", getpid());
+    const ContainerGroup group(id);
+    Following run(arguments);
+    ExpectMode(run);
+    pid_t pid = 0;
+    {
+        // A shell that waits for a line, then starts the idle child in its place, in the group.
+        const StartedProcess shell =
+            StartProcess("/bin/sh", {"-c", "read go && exec \"$0\" \"$@\"", kIdleChild.string(),
+                                     kTag + "=grouped"});
+        ASSERT_GT(shell.pid, 0);
+        pid = shell.pid;
+        if (!group.Take(pid)) {
+            CollectOutput(shell, {});
+            GTEST_SKIP() << "a control group cannot be made here (it takes root and cgroup2)";
+        }
+        ASSERT_EQ(write(shell.in, "\n", 1), 1);
+        const bool seen = run.AwaitOutput("\"entries\":[\"" + kIdleChild.string() + "\"");
+        CollectOutput(shell, {});
+        ASSERT_TRUE(seen);
+    }
+    const ProcessResult ended = run.End(SIGTERM);
+    json record;
+    for (const json& each : Records(ended.out))
+        if (each["pid"] == pid && each["entries"][0] == kIdleChild.string())
+            record = each;
+    ASSERT_FALSE(record.is_null()) << ended.out;
+    EXPECT_EQ(record["cgroup"], "/docker-" + id + ".scope");
+    EXPECT_EQ(record["container"], id);
+}
+
 TEST_P(WatchLineFollow, CountsAProgramThatEndedBeforeItCouldBeRead) {
     const Strings arguments = Follow({"-o", "--params", kTag, "--switches", ""});
     SKIP_WHERE_REFUSED();
+    // Through eBPF nothing ends before it is read: WatchLineFollowBpf shows such programs reported.
+    if (GetParam() == Way::Bpf)
+        GTEST_SKIP() << "through eBPF, the arguments are read in the kernel at the exec";
     Following run(arguments);
     std::optional<Zombie> zombie;
     {
@@ -526,33 +591,184 @@ TEST_P(WatchLineFollow, HidesTheSecretsOfWhatItReportsAsTheExampleUnitRunsIt) {
     EXPECT_EQ(ShownBytesOfSecrets(ended.err), "") << ended.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Events, Way::Scanning),
+INSTANTIATE_TEST_SUITE_P(, WatchLineFollow, testing::Values(Way::Bpf, Way::Events, Way::Scanning),
                          [](const testing::TestParamInfo<Way>& Info) {
-                             return Info.param == Way::Events ? "ByEvents" : "ByScanning";
+                             return Info.param == Way::Bpf      ? "ByBpf"
+                                    : Info.param == Way::Events ? "ByEvents"
+                                                                : "ByScanning";
                          });
 
-TEST(WatchLineFollowFallback, ScansAndSaysWhyWhereTheKernelRefusesItsEvents) {
-    const Strings options{"--follow", "-o", "--params", kTag, "--switches", ""};
-    Strings arguments = options;
-    std::filesystem::path program = kWatchLine;
-    if (!EventsRefusedHere()) {
-        // This test may listen: watch-line is started without the capability.
-        if (std::string_view(SETPRIV).empty())
-            GTEST_SKIP() << "setpriv is needed to start watch-line without CAP_NET_ADMIN";
-        program = SETPRIV;
-        arguments = {"--bounding-set=-net_admin", "--inh-caps=-net_admin", kWatchLine.string()};
-        arguments.insert(arguments.end(), options.begin(), options.end());
+// What watch-line says of each way it is refused for want of privileges.
+const std::string kBpfRefusal = WATCH_LINE_BPF ? "eBPF needs root or CAP_BPF with CAP_PERFMON "
+                                                 "(Operation not permitted)"
+                                               : "this watch-line was built without eBPF";
+const std::string kEventsRefusal =
+    "the kernel's process events need root or CAP_NET_ADMIN (Operation not permitted)";
+
+// The capabilities each way needs, as setpriv names them.
+const Strings kBpfCapabilities{"bpf", "perfmon", "sys_admin"};
+const Strings kEventsCapabilities{"net_admin"};
+
+// watch-line with `Options`, started without `Capabilities`: by setpriv where this test has them,
+// as it is where it has none of them, or nothing where setpriv is needed and missing.
+std::optional<std::pair<std::filesystem::path, Strings>>
+WithoutCapabilities(const Strings& Capabilities, const Strings& Options) {
+    const bool bpfHere = !BpfRefusedHere();
+    const bool eventsHere = !EventsRefusedHere();
+    if (!bpfHere && !eventsHere)
+        return std::pair{kWatchLine, Options};
+    if (std::string_view(SETPRIV).empty())
+        return {};
+    std::string dropped;
+    for (const std::string& capability : Capabilities)
+        dropped += (dropped.empty() ? "-" : ",-") + capability;
+    Strings arguments{"--bounding-set=" + dropped, "--inh-caps=" + dropped, kWatchLine.string()};
+    arguments.insert(arguments.end(), Options.begin(), Options.end());
+    return std::pair{std::filesystem::path(SETPRIV), arguments};
+}
+
+TEST(WatchLineFollowFallback, TakesTheNextWayAndSaysWhyWhereOneIsRefused) {
+    Strings withoutEither = kBpfCapabilities;
+    withoutEither.insert(withoutEither.end(), kEventsCapabilities.begin(),
+                         kEventsCapabilities.end());
+    const struct {
+        Strings dropped;
+        std::string modeLine;
+    } cases[] = {
+        {kBpfCapabilities, kEventsLine + ": " + kBpfRefusal},
+        {withoutEither, "watch-line: following new processes by scanning them every 100 ms and "
+                        "whenever a program file is opened: " +
+                            kBpfRefusal + "; " + kEventsRefusal},
+    };
+    for (const auto& [dropped, modeLine] : cases) {
+        const auto started =
+            WithoutCapabilities(dropped, {"--follow", "-o", "--params", kTag, "--switches", ""});
+        if (!started)
+            GTEST_SKIP() << "setpriv is needed to start watch-line without its capabilities";
+        // Where this test has no privileges at all, only the last case can be seen.
+        if (started->first == kWatchLine && dropped != withoutEither)
+            continue;
+        Following run(started->second, started->first);
+        EXPECT_EQ(run.ModeLine(), modeLine);
+        IdleChild child({kTag + "=1"});
+        ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid()) + "\t")) << modeLine;
+        const ProcessResult ended = run.End(SIGTERM);
+        EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, true)) << ended.err;
+        // Only the way taken has figures of its own to give.
+        EXPECT_EQ(ended.err.find("dropped in the kernel"), std::string::npos) << ended.err;
+        if (dropped == withoutEither) {
+            EXPECT_EQ(ended.err.find("lost"), std::string::npos) << ended.err;
+        }
     }
-    Following run(arguments, program);
-    EXPECT_EQ(run.ModeLine(), "watch-line: following new processes by scanning them every 100 ms "
-                              "and whenever a program file is opened: the kernel's process "
-                              "events need root or CAP_NET_ADMIN (Operation not permitted)");
-    IdleChild child({kTag + "=1"});
-    ASSERT_TRUE(run.AwaitOutput("pid:" + std::to_string(child.Pid()) + "\t"));
+}
+
+TEST(WatchLineFollowFallback, AWayAskedForThatIsRefusedIsAUsageError) {
+    const struct {
+        std::string way;
+        Strings dropped;
+        std::string refusal;
+    } cases[] = {{"bpf", kBpfCapabilities, kBpfRefusal},
+                 {"events", kEventsCapabilities, kEventsRefusal}};
+    for (const auto& [way, dropped, refusal] : cases) {
+        const auto started = WithoutCapabilities(
+            dropped, {"--follow", "--via", way, "--params", kTag, "--switches", ""});
+        if (!started)
+            GTEST_SKIP() << "setpriv is needed to start watch-line without its capabilities";
+        const ProcessResult ended = RunProcess(started->first, started->second);
+        EXPECT_EQ(ended.exitCode, 2) << way;
+        EXPECT_EQ(ended.err, fmt::format("watch-line: --via {}: {}\n", way, refusal));
+        EXPECT_EQ(ended.out, "");
+    }
+}
+
+// What only the exec trace sees: processes that end, start another program, or overwrite their
+// arguments before anything could read them from /proc, and argument areas larger than one of
+// its records.
+TEST(WatchLineFollowBpf, ReportsEachProgramWithTheArgumentsItWasStartedWith) {
+    if (const std::optional<std::string>& refused = BpfRefusedHere())
+        GTEST_SKIP() << "eBPF is refused to this test (" << *refused << ")";
+    const std::string shell = std::filesystem::canonical("/bin/sh").string();
+    const std::string truePath = std::filesystem::canonical("/bin/true").string();
+    // Beyond the exec trace's record of 16 KiB, and beyond one argument's largest, 128 KiB.
+    Strings longArguments{kTag + "=long"};
+    for (std::size_t i = 0; i < 40; ++i)
+        longArguments.push_back(std::string(1000 + i, static_cast<char>('a' + i % 26)));
+    longArguments.push_back(std::string(std::size_t{128} * 1024 - 1, 'z'));
+    Strings longEntries{truePath};
+    longEntries.insert(longEntries.end(), longArguments.begin(), longArguments.end());
+    const struct {
+        std::string what;
+        std::filesystem::path program;
+        Strings arguments;
+        // The entries of each report of its process, in order.
+        std::vector<Strings> reports;
+    } cases[] = {
+        {"a program that ends at once",
+         "/bin/true",
+         {kTag + "=true", "two words"},
+         {{truePath, kTag + "=true", "\"two words\""}}},
+        {"a wrapper that starts another program at once",
+         "/bin/sh",
+         {"-c", "exec /bin/true " + kTag + "=SECOND", kTag + "=FIRST"},
+         {{shell, "-c", "\"exec /bin/true " + kTag + "=SECOND\"", kTag + "=FIRST"},
+          {truePath, kTag + "=SECOND"}}},
+        {"a program that overwrites its arguments at start",
+         ARGS_PROBE,
+         {"scrub", kTag + "=secret"},
+         {{std::filesystem::canonical(ARGS_PROBE).string(), "scrub", kTag + "=secret"}}},
+        {"a program with a long argument area", "/bin/true", longArguments, {longEntries}},
+    };
+    for (const auto& [what, program, arguments, reports] : cases) {
+        Following run({"--follow", "--via", "bpf", "--json", "--params", kTag, "--switches", ""});
+        ASSERT_EQ(run.ModeLine(), kBpfLine + ", as --via asks");
+        const StartedProcess started = StartProcess(program, arguments);
+        const pid_t pid = started.pid;
+        CollectOutput(started, {});
+        // Its reports come in the order of its programs: the last one's shows them all there.
+        ASSERT_TRUE(run.AwaitOutput(reports.back()[1])) << what;
+        ASSERT_TRUE(run.AwaitOutput("\n", 5s)) << what;
+        const ProcessResult ended = run.End(SIGTERM);
+        std::vector<Strings> shown;
+        for (const json& record : Records(ended.out))
+            if (record["pid"] == pid)
+                shown.push_back(record["entries"].get<Strings>());
+        EXPECT_EQ(shown, reports) << what;
+        EXPECT_NE(ended.err.find("; 0 dropped in the kernel"), std::string::npos) << ended.err;
+    }
+}
+
+// A follower that reads nothing while huge command lines come: what the ring buffer cannot hold is
+// dropped in the kernel, and counted there, and the rest is reported whole.
+TEST(WatchLineFollowBpf, CountsWhatTheKernelDropped) {
+    if (const std::optional<std::string>& refused = BpfRefusedHere())
+        GTEST_SKIP() << "eBPF is refused to this test (" << *refused << ")";
+    Following run({"--follow", "--via", "bpf", "-o", "--params", kTag, "--switches", ""});
+    ASSERT_EQ(run.ModeLine(), kBpfLine + ", as --via asks");
+    ASSERT_EQ(kill(run.Pid(), SIGSTOP), 0);
+    // 1 MiB each, 24 MiB in all: far more than the ring buffer of 16 MiB takes while it keeps half
+    // of itself free.
+    constexpr int kHuge = 24;
+    const Strings bulk(8, std::string(std::size_t{127} * 1024, 'b'));
+    for (int i = 0; i < kHuge; ++i) {
+        Strings arguments{kTag + "=" + std::to_string(i)};
+        arguments.insert(arguments.end(), bulk.begin(), bulk.end());
+        RunProcess("/bin/true", arguments);
+    }
+    ASSERT_EQ(kill(run.Pid(), SIGCONT), 0);
+    // What comes after them is reported after them.
+    RunProcess("/bin/true", {kTag + "=last"});
+    ASSERT_TRUE(run.AwaitOutput("\tlast\t"));
     const ProcessResult ended = run.End(SIGTERM);
-    EXPECT_EQ(ended.exitCode, ExpectedStatus(ended, true)) << ended.err;
-    // Scanning has no events to lose, and says nothing of them.
-    EXPECT_EQ(ended.err.find("lost"), std::string::npos) << ended.err;
+    int reported = 0;
+    for (int i = 0; i < kHuge; ++i)
+        reported += ended.out.find(fmt::format("\t{}\t", i)) != std::string::npos;
+    std::smatch dropped;
+    ASSERT_TRUE(std::regex_search(ended.err, dropped, std::regex("; (\\d+) dropped in the kernel")))
+        << ended.err;
+    EXPECT_LT(reported, kHuge);
+    EXPECT_GT(reported, 0);
+    // Others' processes may have been dropped too.
+    EXPECT_GE(std::stoi(dropped[1]), kHuge - reported) << ended.err;
 }
 
 // Each process's stat file is kept open from scan to scan; with few descriptors allowed, those

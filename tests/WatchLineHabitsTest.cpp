@@ -4,6 +4,8 @@
 #include "WatchLineRun.h"
 #include "WindowWatchLists.h"
 
+#include <algorithm>
+#include <array>
 #include <sstream>
 
 namespace {
@@ -257,6 +259,57 @@ TEST(WatchLineHabits, OnlyCommandLinesThatMatchedArePrintedButEveryArgument) {
     const ProcessResult none = RunProcess(kWatchLine, {"--json"}, "p\np nothing\n");
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.out, "");
+}
+
+TEST(WatchLineHabits, ALineFromAFileThatMatchedIsShownAsTheSameLineGivenAsAnArgument) {
+    // A line from a file is first only looked at for a match, and passed over unsplit where none
+    // can be; one given as an argument is always evaluated whole. Both must find the same.
+    const Strings lines{
+        "p nothing here",
+        "p Mode=1 -src:x",
+        "p \"Mode=two words\" /Log",
+        "p -\xc5\xbfrc mode", // U+017F upper-cases to S
+        "p --password=S3CRET -pS3CRET",
+        "p --password S3CRET -- --password",
+        "p \"quoted group\" \"-Src:a b\"",
+        "p Zo\xc3\xab -l -",
+        "p Password:admin=S3CRET",
+    };
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    const std::string file = WriteFile("same-as-argument.txt", text);
+    const Strings watched[] = {
+        {},
+        {"--options", "password,p", "--redact", "password,Password"},
+        {"--params", "Password,Password:admin", "--redact", "Password", "--exact"},
+    };
+    for (const Strings& options : watched) {
+        Strings fromFile = options;
+        fromFile.insert(fromFile.end(), {"-f", file});
+        json shown = json::array();
+        for (const std::string& line : lines) {
+            Strings fromArgument = options;
+            fromArgument.push_back(line);
+            fromArgument.insert(fromArgument.begin(), "--json");
+            json record = Records(RunProcess(kWatchLine, fromArgument).out).at(0);
+            const bool matched = std::ranges::any_of(
+                std::array{"paramWatch", "switchWatch", "optionWatch"}, [&](const char* List) {
+                    return std::ranges::any_of(
+                        record[List], [](const json& Row) { return Row["matched"] == true; });
+                });
+            if (!matched)
+                continue;
+            record.erase("argument");
+            shown.push_back(record);
+        }
+        json records = RunJson(fromFile, {}, shown.empty() ? 1 : 0);
+        for (json& record : records) {
+            record.erase("file");
+            record.erase("line_number");
+        }
+        EXPECT_EQ(records, shown) << fmt::format("{}", fmt::join(options, " "));
+    }
 }
 
 TEST(WatchLineHabits, ListsOfNamesComeFromFilesOneNameALine) {

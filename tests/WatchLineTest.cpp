@@ -204,7 +204,6 @@ TEST(WatchLineInput, ArgumentsAreCommandLinesAndOptionsTakeOneValueEach) {
         {{"--params", "", "p Mode=1"}, {"p Mode=1"}, json::array(), 1},
         // a file name is a command line unless -f says it is a file
         {{"/etc/hostname"}, {"/etc/hostname"}, nullptr, 1},
-        {{"-"}, {"-"}, nullptr, 1},
         {{"--", "-p --Mode"}, {"-p --Mode"}, nullptr, 1},
     };
     for (const auto& c : cases) {
@@ -233,10 +232,13 @@ TEST(WatchLineInput, ReadsFilesAndStandardInputLineByLine) {
         {{"--file", second, "-f", "-"}, "p Mode=5\r\n", {"p Mode=4", "p Mode=5"}, 0},
         {{}, "a\nb\r\n", {"a", "b"}, 1},
         {{"-f", "-", "-f", second}, "a", {"a", "p Mode=4"}, 0},
+        // a lone - among the lines is standard input, read once after the other lines
+        {{"p Mode=6", "-", "q Mode=7"}, "p Mode=8\n", {"p Mode=6", "q Mode=7", "p Mode=8"}, 0},
+        {{"-f", "-", "--", "-"}, "p Mode=9\n", {"p Mode=9"}, 0},
     };
     for (const auto& c : cases) {
         Strings arguments = c.arguments;
-        arguments.push_back("--all-lines");
+        arguments.insert(arguments.begin(), "--all-lines");
         const json records = RunJson(arguments, c.input, c.exitCode);
         Strings lines;
         for (const json& record : records)
@@ -332,6 +334,10 @@ TEST(WatchLineExit, UsageErrorsGetOneLineAndAPointerToHelp) {
         {{"--help", "--pid", "x"}, "--pid: 'x' is not a process ID"},
         {{"--follow", "--interval", "0"},
          "--interval: '0' is not a number of milliseconds from 1 to 3600000"},
+        {{"--via", "bpf", "p"}, "--via works only with --follow"},
+        {{"--follow", "--via", "connector"}, "--via: 'connector' is not bpf, events or scan"},
+        {{"--follow", "--via", "events", "--interval", "100"},
+         "--interval and --via events cannot be used together"},
     };
     for (const auto& c : cases) {
         const ProcessResult run = RunProcess(kWatchLine, c.arguments);

@@ -66,6 +66,9 @@ expect "password" watch-line --options password,p --redact pa
 # a list of names from a file, after its @
 expect "@$folder/history.txt @$folder/hosts one.txt" watch-line --params "@$folder/h"
 expect "@$folder/history.txt" watch-line --redact "@$folder/hi"
+# the ways to follow
+expect "bpf" watch-line --follow --via b
+expect "bpf events scan" watch-line --follow --via ""
 # numbers have no fixed values; the line itself is no file
 expect "" watch-line --interval ""
 expect "" watch-line -m 1
@@ -73,7 +76,14 @@ expect "" watch-line 'prog Mode='
 # files after -f, with - for standard input
 expect "$folder/history.txt $folder/hosts one.txt" watch-line -f "$folder/h"
 expect "-" watch-line --file -
-# running processes after --pid
-expect "$$" watch-line --pid "$$"
+# running processes after --pid: this shell's own, and any other whose ID begins with its digits,
+# as another process of the machine may have started with such an ID meanwhile
+offered=$(candidates watch-line --pid "$$")
+strays=$(tr ' ' '\n' <<<"$offered" | grep -v "^$$[0-9]*\$")
+if [[ " $offered " != *" $$ "* || -n $strays ]]; then
+    printf 'for: watch-line --pid %s\n  expected: %s and IDs beginning with it\n  got:      %s\n' \
+        "$$" "$$" "$offered"
+    failed=1
+fi
 
 exit "$failed"

@@ -96,7 +96,8 @@ out=$("$watch_line" --journal --params Password,Mode --switches Src --redact Pas
 sh -c 'while :; do sleep 0.1; done' sh "Password=$secret" &
 shell=$!
 pids+=("$shell")
-await "the shell to start its program" sh -c "readlink /proc/$shell/exe | grep -q sh"
+# Until the forked bash has become the shell, its arguments are the script's.
+await "the shell to start its program" sh -c "tr '\\0' ' ' </proc/$shell/cmdline | grep -q Password="
 "$watch_line" --journal --params Password --redact Password --pid "$shell" 2>"$work/pid.err" ||
   fail "watch-line --pid ended with $?"
 [ -s "$work/pid.err" ] && fail "messages went to standard error: $(cat "$work/pid.err")"
@@ -121,7 +122,10 @@ entries WATCH_LINE_NAME=Mode | jq -se 'length == 2 and
   (map(.WATCH_LINE_REFERENCE | length) | sort) == [2, 255] and
   (map(.WATCH_LINE_JSON | fromjson | .line | length) | max) == 60007' >/dev/null ||
   fail "the reports of Mode, one of them on a line of 60 kB"
-if journalctl --no-pager -o export | grep -aq "$secret"; then
+# journald adds the fields that begin with _ of its own, _CMDLINE among them: the command line that
+# gave watch-line the secret, read from /proc when journald gets to the entry before watch-line
+# has ended, as it does on a busy machine.
+if journalctl --no-pager -o export | grep -av '^_' | grep -aq "$secret"; then
   fail "the secret is in the journal"
 fi
 [ "$(entries | jq -s 'map(select(.WATCH_LINE_JSON | fromjson? | .line == "p nothing")) | length')" \
@@ -135,8 +139,9 @@ journalctl --no-pager -o json WATCH_LINE_PID="$shell" | jq -e --arg ppid "$$" '
   fail "the process's fields: $(journalctl --no-pager -o json WATCH_LINE_PID="$shell")"
 
 # Following: the mode and the figures are entries of their own at their own priorities, and
-# nothing goes to standard error.
-"$watch_line" --journal --follow --interval 100 --params Password 2>"$work/follow.err" &
+# nothing goes to standard error. It watches a name that no other process on the machine holds,
+# as what else starts meanwhile, in the machine's PID namespace, is not this test's to report.
+"$watch_line" --journal --follow --interval 100 --params "Follow$$" 2>"$work/follow.err" &
 follower=$!
 pids+=("$follower")
 await "the mode entry" sh -c "journalctl --no-pager -o json SYSLOG_IDENTIFIER=watch-line \

@@ -256,10 +256,15 @@ names of this file, one a line; give more names beside it with their list and --
   {}
 
 Following: --follow reports each process as it starts whose command line matched, until
-SIGINT, SIGTERM or SIGHUP, -m, or the end of its output. It asks the kernel for each new
-program (root or CAP_NET_ADMIN); otherwise, or with --interval MS, it scans the running
-processes every MS milliseconds, 100 unless given. One line on standard error says which,
-another the figures at the end.
+SIGINT, SIGTERM or SIGHUP, -m, or the end of its output. It follows the first way it may:
+  bpf     an eBPF program reads each new program's arguments in the kernel as it starts
+          (root, or CAP_BPF with CAP_PERFMON)
+  events  the kernel tells of each new program, whose arguments are then read from /proc
+          (root or CAP_NET_ADMIN)
+  scan    the running processes are scanned every MS milliseconds (--interval, 100 unless
+          given)
+--via WAY follows by that way alone, or ends with status 2 where it cannot. One line on
+standard error says which way and why, another the figures at the end.
 
 Output:
   (default)   a table for reading: the line, its entries, the found parameters and switches,
@@ -344,7 +349,8 @@ Declared::Declared(CLI::App& App, Options& Options) {
     App.option_defaults()->disable_flag_override();
     App.add_flag("-h,--help", help, "print this help and exit");
     App.add_flag("--version", version, "print the version and exit");
-    auto* line = App.add_option("LINE", Options.lines, "a whole command line, program name first")
+    auto* line = App.add_option("LINE", Options.lines,
+                                "a whole command line, program name first; - is standard input")
                      ->type_name("");
     auto* file = App.add_option("-f,--file", Options.files,
                                 "read one command line per line of FILE; - is standard input "
@@ -367,6 +373,18 @@ Declared::Declared(CLI::App& App, Options& Options) {
            "with --follow, scan the running processes every MS milliseconds")
         ->check(NumberCheck<unsigned>(1, 3'600'000, "a number of milliseconds from 1 to 3600000"))
         ->type_name("MS")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->needs(follow);
+    App.add_option_function<std::string>(
+           "--via",
+           [&Options](const std::string& Way) {
+               Options.via = Way == "bpf"      ? Options::Via::Bpf
+                             : Way == "events" ? Options::Via::Events
+                                               : Options::Via::Scan;
+           },
+           "with --follow, follow only by WAY: bpf, events or scan")
+        ->check(WordCheck({"bpf", "events", "scan"}))
+        ->type_name("WAY")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->needs(follow);
     auto* jsonFlag = App.add_flag("--json", json, "print one JSON object per command line");
@@ -423,6 +441,18 @@ Declared::Declared(CLI::App& App, Options& Options) {
                  "switches and options");
 }
 
+// A `-` among the lines stands for standard input, as it does among grep's files: a command line
+// of one word would find nothing anyway, its word being the program. Standard input is read once,
+// with the files, after the other lines.
+void StandardInputAmongLines(Options& Options) {
+    const auto dash = std::ranges::remove(Options.lines, "-");
+    if (dash.empty())
+        return;
+    Options.lines.erase(dash.begin(), dash.end());
+    if (std::ranges::find(Options.files, "-") == Options.files.end())
+        Options.files.emplace_back("-");
+}
+
 } // namespace
 
 CommandLine ReadCommandLine(int argc, char** argv) {
@@ -450,6 +480,12 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         if (options.secrets)
             AddSecrets(options);
         CheckRedacted(options);
+        StandardInputAmongLines(options);
+        // --interval scans, which only --via scan is.
+        if (options.intervalMs && options.via != Options::Via::Any &&
+            options.via != Options::Via::Scan)
+            throw CLI::ExcludesError(
+                "--interval", options.via == Options::Via::Bpf ? "--via bpf" : "--via events");
         if (options.journal && !JournalBuiltIn())
             throw CLI::ValidationError("--journal", "this watch-line was built without libsystemd");
     } catch (const CLI::ParseError& error) {

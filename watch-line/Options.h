@@ -24,6 +24,9 @@ struct Options {
     bool follow = false;
     // With `follow`, scan the running processes this often instead of asking the kernel.
     std::optional<unsigned> intervalMs;
+    // With `follow`, the one way to follow, or the first that can be had.
+    enum class Via { Any, Bpf, Events, Scan };
+    Via via = Via::Any;
     Format format = Format::Table;
     // Prints nothing, and ends at the first command line that matched.
     bool quiet = false;

@@ -33,7 +33,11 @@ Reporter::Reporter(const Options& Options)
     : options_(Options), colour_(ColourFor(Options.color)), out_(STDOUT_FILENO),
       watch_({Options.paramWatch, Options.switchWatch, Options.optionWatch},
              {Options.exact, Options.redact}, MatchHandlerFor(Options)),
-      table_(watch_, colour_), status_(Options.quiet) {}
+      kept_(Options.allLines && !Options.journal ? Keep::All : Keep::MatchesOnly),
+      status_(Options.quiet) {
+    if (Options.format == Format::Table && !Options.quiet && !Options.count && !Options.journal)
+        table_.emplace(watch_, colour_);
+}
 
 Watch::MatchHandler Reporter::MatchHandlerFor(const Options& Options) {
     if (Options.journal)
@@ -69,7 +73,7 @@ bool Reporter::Argument(std::uint64_t Number, std::string_view Line) {
 
 bool Reporter::FileLine(std::string_view File, std::uint64_t Number, std::string_view Line) {
     where_ = {Origin::Kind::File, File, Number};
-    watch_.EvaluateLine(Line);
+    watch_.EvaluateLine(Line, kept_);
     return Evaluated(watch_.ShownLine(Line));
 }
 
@@ -87,10 +91,10 @@ bool Reporter::Process(const ::Process& Process, std::optional<WallTime> Started
         fields_.time = Iso8601(FromBootTicks(*Process.startTicks));
     where_ = {Origin::Kind::Process, {}, static_cast<std::uint64_t>(Process.pid), &fields_};
     if (Process.title) {
-        watch_.EvaluateLine(*Process.title);
+        watch_.EvaluateLine(*Process.title, kept_);
         return Evaluated(watch_.ShownLine(*Process.title));
     }
-    watch_.EvaluateArguments(Process.arguments);
+    watch_.EvaluateArguments(Process.arguments, kept_);
     // Shown as the window's edit box would hold it.
     return Evaluated(watch_.JoinedEntries());
 }
@@ -108,8 +112,8 @@ bool Reporter::Evaluated(std::string_view Line) {
     if (shown && options_.journal) {
         journal_.Write(where_, Line, watch_);
     } else if (shown && !options_.quiet && !options_.count) {
-        if (options_.format == Format::Table)
-            Written([&] { table_.Write(where_, Line, watch_, out_); });
+        if (table_)
+            Written([&] { table_->Write(where_, Line, watch_, out_); });
         else if (options_.format == Format::Json)
             Written([&] { WriteJson(where_, Line, watch_, out_); });
     }

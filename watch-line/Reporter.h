@@ -15,6 +15,7 @@
 #include "sources/UserNames.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,7 +57,10 @@ private:
     Output out_;
     Origin where_{};
     Watch watch_;
-    TableFormat table_;
+    // What is kept of a line that matched nothing, from any source but the arguments.
+    const Keep kept_;
+    // Made only where the table is written: its row labels are made once, for every watched name.
+    std::optional<TableFormat> table_;
     JournalFormat journal_;
     Counts counts_;
     ExitStatus status_;

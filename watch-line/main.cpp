@@ -15,9 +15,24 @@
 #include <cstring>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
+
+FollowWay WayOf(Options::Via Via) {
+    switch (Via) {
+    case Options::Via::Bpf:
+        return FollowWay::Bpf;
+    case Options::Via::Events:
+        return FollowWay::Events;
+    case Options::Via::Scan:
+        return FollowWay::Scan;
+    case Options::Via::Any:
+        break;
+    }
+    return FollowWay::Any;
+}
 
 // Hands every command line the options name to `Sink`, source by source: the arguments, the
 // files, then the processes; false once the sink has said no more.
@@ -34,8 +49,8 @@ bool ReadSources(const Options& Options, LineSink& Sink, ProcessSource& Processe
     if (!Processes.Named(Options.pids))
         return false;
     if (Options.follow)
-        return Processes.Follow(
-            {Options.allProcesses, Options.intervalMs, kDefaultIntervalMs, Options.maxLineBytes});
+        return Processes.Follow({Options.allProcesses, Options.intervalMs, kDefaultIntervalMs,
+                                 Options.maxLineBytes, WayOf(Options.via)});
     return !Options.allProcesses || Processes.All();
 }
 
@@ -74,6 +89,10 @@ int Print(const CommandLine& CommandLine) {
 
 int main(int argc, char** argv) {
     UseUtf8Characters();
+    // A huge command line's buffers are mapped on their own and given back when freed: glibc would
+    // otherwise raise its threshold to the largest block freed so far, and keep as much again of
+    // freed heap, so that one flood of huge command lines left a follower large for good.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     try {
         const CommandLine commandLine = ReadCommandLine(argc, argv);
         if (!commandLine.options)

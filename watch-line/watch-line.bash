@@ -75,9 +75,13 @@ $(_watch_line_window_names "$program" switches)"
         COMPREPLY=()
         return
         ;;
+    --via)
+        COMPREPLY=($(compgen -W "bpf events scan" -- "$cur"))
+        return
+        ;;
     *)
         if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W "-f --file --pid --all-processes --follow --interval --json
+            COMPREPLY=($(compgen -W "-f --file --pid --all-processes --follow --interval --via --json
                 -o --matches -c --count --all-lines -q --quiet -m --max-count --color --exact
                 --params --switches --options --redact --secrets --journal --max-line -h --help
                 --version" -- "$cur"))

@@ -7,7 +7,10 @@
 //   watch_line_loop lines FILE BYTES     write sample-like command lines, BYTES in all
 //   watch_line_loop line FILE BYTES      write one sample-like command line of BYTES
 //   watch_line_loop short FILE LINES     write LINES sample-like command lines of 64 bytes each
+//   watch_line_loop unix FILE BYTES      write Unix-style command lines, one in twenty matching
+//   watch_line_loop unix-last FILE BYTES the same with none matching but the last
 #include "SampleLines.h"
+#include "UnixLines.h"
 #include "WindowWatchLists.h"
 
 #include <watcher/Veltor.h>
@@ -43,6 +46,24 @@ void WriteShortLines(std::ofstream& Out, std::size_t Lines) {
     }
 }
 
+// The Unix-style entries that match no name of the window's.
+constexpr LineMix kQuietUnixMix{kUnixMix.program, std::span(kUnixEntries).subspan(16), kUnixGaps};
+
+// Unix-style lines of 20 to 234 bytes, 127 on average; every twentieth is of the whole mix, whose
+// lines of that length hold a match, and with `LastOnly` only the last line is.
+void WriteUnixLines(std::ofstream& Out, std::size_t Bytes, bool LastOnly) {
+    std::uint32_t seed = 12345;
+    for (std::size_t written = 0, n = 0; written < Bytes; ++n) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::size_t size = 20 + (seed >> 8) % 215;
+        const bool last = written + size + 1 >= Bytes;
+        const bool matching = LastOnly ? last : n % 20 == 19;
+        const std::string line = MakeLine(matching ? kUnixMix : kQuietUnixMix, size, seed);
+        Out << line << '\n';
+        written += line.size() + 1;
+    }
+}
+
 std::size_t Evaluate(const char* File) {
     watcher::TVeltor veltor;
     veltor.ParamWatch = window::kParamWatch;
@@ -69,10 +90,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string what = argc == 4 ? argv[1] : "";
-    if (what != "lines" && what != "line" && what != "short") {
-        std::cerr
-            << "usage: watch_line_loop FILE | lines FILE BYTES | line FILE BYTES | short FILE "
-               "LINES\n";
+    if (what != "lines" && what != "line" && what != "short" && what != "unix" &&
+        what != "unix-last") {
+        std::cerr << "usage: watch_line_loop FILE | lines FILE BYTES | line FILE BYTES | short "
+                     "FILE LINES | unix FILE BYTES | unix-last FILE BYTES\n";
         return 2;
     }
     std::ofstream out(argv[2], std::ios::binary);
@@ -81,6 +102,8 @@ int main(int argc, char** argv) {
         WriteLines(out, count);
     else if (what == "short")
         WriteShortLines(out, count);
+    else if (what == "unix" || what == "unix-last")
+        WriteUnixLines(out, count, what == "unix-last");
     else
         out << MakeLine(count, 4242) << '\n';
     return out.good() ? 0 : 1;

@@ -46,14 +46,18 @@ SCAN_CPU_TARGET = 0.03
 SCAN_RUNNING = 300  # processes running while scanning is measured, at least
 MEMORY_GROWTH_TARGET_KIB = 1024  # after EXECS runs over after 10,000, at most
 TICKS = os.sysconf("SC_CLK_TCK")
-EVENTS_LINE = "watch-line: following new processes through the kernel's process events"
+EVENTS_LINE = ("watch-line: following new processes through the kernel's process events, "
+               "as --via asks")
 
 
 class Following:
     """A running watch-line --follow, from the line that says how it follows to its figures."""
 
     def __init__(self, watch_line, options, out):
-        command = [watch_line, "--follow", "--json", "--params", "Mode", "--switches", "",
+        # The kernel's events are asked for by name: through eBPF, which would come first, is
+        # measured beside them by every_exec.py.
+        way = [] if "--interval" in options else ["--via", "events"]
+        command = [watch_line, "--follow", *way, "--json", "--params", "Mode", "--switches", "",
                    *options]
         self.process = subprocess.Popen(command, stdout=out, stderr=subprocess.PIPE, text=True)
         self.mode = self.process.stderr.readline().rstrip("\n")

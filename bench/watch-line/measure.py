@@ -16,8 +16,12 @@ taken away, set against the line's size: a sample-like line, whose entries are s
 of 50 entries of 1 MB. Redaction: each format again with --redact Password, set against the same
 format without it. Names: 20,000 sample-like lines of 64 bytes, read with --matches and with
 --count, watching the window's 11 names and then 10,000 names (the window's and 9,989 that never
-match, half parameters and half switches). Prints the medians and their ratios, and exits with 1
-when a target is missed.
+match, half parameters and half switches). A large file: 500 MB of Unix-style command lines, one
+in twenty matching, read with --count, --matches, the table and --json, and --quiet over the same
+amount in which only the last line matches, each set against `grep -c -F` with the watched names
+as fixed strings over the same file, every run pinned to one processor; with WATCH_LINE_BEFORE
+naming an earlier watch-line, --json is set against that one as well. Prints the medians and
+their ratios, and exits with 1 when a target is missed.
 """
 
 import os
@@ -43,11 +47,20 @@ WINDOW_SWITCHES = ["Src", "Dst", "Log"]
 MANY_NAMES = 10000
 SHORT_LINES = 20000
 NAME_FORMATS = {"--matches": ["--matches"], "--count": ["--count"]}
+NAMES_TARGET = 1.5  # 10,000 names' time over 11 names', at most
+LARGE_FILE = 500 * MB
+# What is read of the large file, and whether the file is the one that matches only at its end.
+LARGE_FORMATS = {"--count": (["--count"], False), "--quiet": (["--quiet"], True),
+                 "--matches": (["--matches"], False), "table": ([], False),
+                 "--json": (["--json"], False)}
+GREP_TARGET = 1  # each format's time over grep -c -F's on the same file, at most
+JSON_BEFORE_TARGET = 1 / 3  # --json's time over the earlier watch-line's, at most
 
 
-def run(command):
-    """Returns (seconds, maximum resident set in KiB) of one run of `command`."""
-    with tempfile.NamedTemporaryFile("r") as report, open(os.devnull, "wb") as sink:
+def run(command, output=os.devnull):
+    """Returns (seconds, maximum resident set in KiB) of one run of `command`, its output written
+    to `output`."""
+    with tempfile.NamedTemporaryFile("r") as report, open(output, "wb") as sink:
         start = time.perf_counter()
         code = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *command],
                               stdin=subprocess.DEVNULL, stdout=sink, check=False).returncode
@@ -70,16 +83,18 @@ def name_options(count):
     return options
 
 
-def timed_rounds(commands, runs):
-    """The times of `runs` rounds of every command, in a new random order each round."""
+def timed_rounds(commands, runs, outputs=None):
+    """The times of `runs` rounds of every command, in a new random order each round; the output
+    of those named in `outputs` goes to the file it gives."""
+    outputs = outputs or {}
     times = {name: [] for name in commands}
-    for command in commands.values():
-        run(command)  # warm caches, not counted
+    for name, command in commands.items():
+        run(command, outputs.get(name, os.devnull))  # warm caches, not counted
     for _ in range(runs):
         order = list(commands)
         random.shuffle(order)
         for name in order:
-            times[name].append(run(commands[name])[0])
+            times[name].append(run(commands[name], outputs.get(name, os.devnull))[0])
     return {name: statistics.median(values) for name, values in times.items()}
 
 
@@ -92,10 +107,62 @@ def names_scaling(loop, watch_line, folder, runs):
         for count in (len(WINDOW_PARAMS) + len(WINDOW_SWITCHES), MANY_NAMES):
             commands[(name, count)] = [watch_line, *options, *name_options(count), "-f", lines]
     medians = timed_rounds(commands, runs)
-    print(f"\n{SHORT_LINES} lines of 64 B   {'11 names':>9} {'10,000':>9} {'ratio':>7}")
+    print(f"\n{SHORT_LINES} lines of 64 B   {'11 names':>9} {'10,000':>9} {'ratio':>7}  target")
+    ok = True
     for name in NAME_FORMATS:
         few, many = medians[(name, 11)], medians[(name, MANY_NAMES)]
-        print(f"{name:24} {few:9.3f} {many:9.3f} {many / few:7.2f}")
+        met = many / few <= NAMES_TARGET
+        ok = ok and met
+        print(f"{name:24} {few:9.3f} {many:9.3f} {many / few:7.2f}"
+              f"  at most {NAMES_TARGET}: " + ("met" if met else "missed"))
+    return ok
+
+
+def pinned(command):
+    """`command` run on one processor, the last this process may use, so that runs compare."""
+    return ["taskset", "-c", str(max(os.sched_getaffinity(0))), *command]
+
+
+def large_file(loop, watch_line, folder, runs):
+    """Prints watch-line's time on a large file against grep's; true when every target is met."""
+    files = {False: os.path.join(folder, "large.txt"), True: os.path.join(folder, "large-last.txt")}
+    subprocess.run([loop, "unix", files[False], str(LARGE_FILE)], check=True)
+    subprocess.run([loop, "unix-last", files[True], str(LARGE_FILE)], check=True)
+    names = [f"-e{name}" for name in WINDOW_PARAMS + WINDOW_SWITCHES]
+    watched = [f"--params={','.join(WINDOW_PARAMS)}", f"--switches={','.join(WINDOW_SWITCHES)}"]
+    commands = {("grep", last): pinned(["grep", "-c", "-F", *names, files[last]])
+                for last in files}
+    for name, (options, last) in LARGE_FORMATS.items():
+        commands[(name, last)] = pinned([watch_line, *options, *watched, "-f", files[last]])
+    before = os.environ.get("WATCH_LINE_BEFORE")
+    if before:
+        commands[("--json before", False)] = pinned(
+            [before, "--json", *watched, "-f", files[False]])
+    # grep that writes to /dev/null stops at the first match, as with -q.
+    grep_output = os.path.join(folder, "grep-count.txt")
+    medians = timed_rounds(commands, runs, {("grep", last): grep_output for last in files})
+    with open(files[False], "rb") as f:
+        count = sum(1 for _ in f)
+    print(f"\n{LARGE_FILE // MB} MB, {count} lines; load average {os.getloadavg()[0]:.0f}")
+    print(f"{'median of ' + str(runs):24} {'seconds':>8} {'MB/s':>8} {'over grep':>10}  target")
+    ok = True
+    for (name, last), median in medians.items():
+        ratio = median / medians[("grep", last)]
+        shown = name + (" (last line)" if last else "")
+        verdict = ""
+        if name == "--json before":
+            ratio = medians[("--json", False)] / median
+            met = ratio <= JSON_BEFORE_TARGET
+            verdict = f"--json over it at most {JSON_BEFORE_TARGET:.2f}: {ratio:.2f}, " + (
+                "met" if met else "missed")
+            ok = ok and met
+        elif name != "grep":
+            met = ratio <= GREP_TARGET
+            ok = ok and met
+            verdict = f"at most {GREP_TARGET}: " + ("met" if met else "missed")
+        print(f"{shown:24} {median:8.3f} {LARGE_FILE / MB / median:8.0f} "
+              f"{median / medians[('grep', last)]:10.2f}  {verdict}")
+    return ok
 
 
 def main():
@@ -125,7 +192,9 @@ def main():
 
         commands = {"bare loop": lambda f: [loop, f]}
         for name, options in FORMATS.items():
-            commands[name] = lambda f, options=options: [watch_line, *options, "-f", f]
+            # The long lines are longer than --max-line's default.
+            commands[name] = lambda f, options=options: [watch_line, *options, "--max-line=64M",
+                                                         "-f", f]
         redacted = {name + " --redact": [watch_line, *options, *REDACTED, "-f", files["lines"]]
                     for name, options in FORMATS.items()}
 
@@ -148,7 +217,8 @@ def main():
             print(f"{name + ' --redact':24} {medians[name + ' --redact']:8.3f} {ratio:10.2f}"
                   f"  at most {REDACT_TARGET}: " + ("met" if ratio <= REDACT_TARGET else "missed"))
 
-        names_scaling(loop, watch_line, folder, runs)
+        ok = names_scaling(loop, watch_line, folder, runs) and ok
+        ok = large_file(loop, watch_line, folder, runs) and ok
 
         print(f"\n{'peak memory, MiB':24} {'5 MB':>8} {'50 MB':>8} {'empty':>8}"
               f" {'long line':>10} {'over line':>10} {'long entries':>13} {'over line':>10}")

@@ -3,6 +3,7 @@
 
 #include <watcher/Arguments.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <utility>
 
@@ -32,59 +33,79 @@ const std::string& Hidden() {
     return hidden;
 }
 
+ListKind KindOf(watcher::TWatchKind Kind) {
+    switch (Kind) {
+    case watcher::TWatchKind::Param:
+        return ListKind::Param;
+    case watcher::TWatchKind::Switch:
+        return ListKind::Switch;
+    case watcher::TWatchKind::Option:
+        break;
+    }
+    return ListKind::Option;
+}
+
 } // namespace
 
 Watch::Watch(const WatchNames& Names, const WatchRules& Rules, MatchHandler OnMatch)
-    : optionNames_(Names.options), lists_{WatchList(Names.params, Rules.redact),
+    : evaluator_(watcher::TWatchLists(Names.params, Names.switches, Names.options)),
+      optionNames_(Names.options), lists_{WatchList(Names.params, Rules.redact),
                                           WatchList(Names.switches, Rules.redact),
                                           WatchList(Names.options, Rules.redact)},
-      exactOnly_(Rules.exactOnly),
-      holding_(List(ListKind::Option).HidesAny() || List(ListKind::Param).MayOverlapHidden() ||
-               List(ListKind::Switch).MayOverlapHidden()),
-      onMatch_(std::move(OnMatch)) {
-    veltor_.ParamWatch = Names.params;
-    veltor_.SwitchWatch = Names.switches;
-    veltor_.useProgramParams = false;
-    const auto found = [this](ListKind Kind, bool CaseMatch, const std::string& Name,
-                              const std::string& Reference) {
-        const std::size_t slot = List(Kind).SlotOf(Name);
-        // A secret is hidden however its name matched, even by a match that does not count.
-        const bool hides = !Reference.empty() && List(Kind).Hides(slot);
-        if (!hides && !holding_) {
-            Show(Kind, CaseMatch, slot, Name, Reference);
-            return;
-        }
-        const watcher::TEntrySpan entries = veltor_.MatchedEntries();
-        if (hides)
-            redaction_.HideItem(veltor_.ParamString, entries);
-        if (holding_)
-            held_.push_back({Kind, CaseMatch, slot, Name, entries, Reference});
-        else
-            Show(Kind, CaseMatch, slot, Name, Hidden());
+      exactOnly_(Rules.exactOnly), onMatch_(std::move(OnMatch)) {
+    classifier_.useProgramParams = false;
+    arguments_.ParamWatch = Names.params;
+    arguments_.SwitchWatch = Names.switches;
+    arguments_.useProgramParams = false;
+    const auto found = [this](ListKind Kind, bool CaseMatch, std::string Name,
+                              std::string Reference) {
+        held_.push_back({Kind, CaseMatch, List(Kind).SlotOf(Name), std::move(Name),
+                         arguments_.MatchedEntries(), 0, std::move(Reference)});
     };
-    veltor_.OnParamMatch = [found](watcher::TVeltor*, bool CaseMatch, const std::string& Param,
-                                   const std::string& Reference) {
-        found(ListKind::Param, CaseMatch, Param, Reference);
+    arguments_.OnParamMatch = [found](watcher::TVeltor*, bool CaseMatch, std::string Param,
+                                      std::string Reference) {
+        found(ListKind::Param, CaseMatch, std::move(Param), std::move(Reference));
     };
-    veltor_.OnSwitchMatch = [found](watcher::TVeltor*, bool CaseMatch, const std::string& Switch,
-                                    const std::string& Reference) {
-        found(ListKind::Switch, CaseMatch, Switch, Reference);
+    arguments_.OnSwitchMatch = [found](watcher::TVeltor*, bool CaseMatch, std::string Switch,
+                                       std::string Reference) {
+        found(ListKind::Switch, CaseMatch, std::move(Switch), std::move(Reference));
     };
 }
 
-void Watch::EvaluateLine(std::string_view Line) {
+void Watch::EvaluateLine(std::string_view Line, Keep Kept) {
     Clear();
-    veltor_.Execute_LINE(Line);
-    MatchOptions(veltor_.ParamString);
-    Evaluated();
+    if (Kept == Keep::All || Counts(Line))
+        Evaluate(Line);
 }
 
-void Watch::EvaluateArguments(const watcher::TStringList& Arguments) {
+void Watch::EvaluateArguments(const watcher::TStringList& Arguments, Keep Kept) {
     Clear();
-    veltor_.ParamString = watcher::ArgumentEntries(Arguments);
-    veltor_.SettingsLoaded();
-    // Options are read from the arguments themselves, which the entries may hold in quotes.
-    MatchOptions(Arguments);
+    // The engine reads lines, and the arguments' entries are no line's: the component evaluates
+    // them, the option rule reads the arguments themselves, which the entries may hold in quotes.
+    arguments_.ParamString = watcher::ArgumentEntries(Arguments);
+    arguments_.SettingsLoaded();
+    if (!optionNames_.empty())
+        watcher::MatchOptions(Arguments, optionNames_, [&](const watcher::OptionMatch& Option) {
+            const std::size_t at = Option.valueEntry;
+            // An entry that encloses its argument in quotes holds it one byte further on.
+            const std::size_t enclosed =
+                (arguments_.ParamString[at].size() - Arguments[at].size()) / 2;
+            held_.push_back({ListKind::Option,
+                             Option.caseMatch,
+                             List(ListKind::Option).SlotAt(Option.name),
+                             optionNames_[Option.name],
+                             {at, at},
+                             Option.value.empty() ? 0
+                                                  : static_cast<std::size_t>(Option.value.data() -
+                                                                             Arguments[at].data()) +
+                                                        enclosed,
+                             ReferenceOf(Option.value)});
+        });
+    if (Kept == Keep::MatchesOnly && !std::any_of(held_.begin(), held_.end(), [&](const Held& M) {
+            return !exactOnly_ || M.exact;
+        }))
+        return;
+    classifier_.ParamString = arguments_.ParamString;
     Evaluated();
 }
 
@@ -94,7 +115,7 @@ std::string_view Watch::ShownLine(std::string_view Line) {
 
 std::string_view Watch::JoinedEntries() {
     joined_.clear();
-    for (const std::string& entry : veltor_.ParamString) {
+    for (const std::string& entry : classifier_.ParamString) {
         if (!joined_.empty())
             joined_ += ' ';
         joined_ += entry;
@@ -110,67 +131,80 @@ void Watch::Clear() {
     held_.clear();
 }
 
-void Watch::MatchOptions(const watcher::TStringList& Arguments) {
-    if (optionNames_.empty())
-        return;
-    const WatchList& options = List(ListKind::Option);
-    watcher::MatchOptions(Arguments, optionNames_, [&](const watcher::OptionMatch& Option) {
-        const std::size_t slot = options.SlotAt(Option.name);
-        const std::size_t at = Option.valueEntry;
-        if (!Option.value.empty() && options.Hides(slot)) {
-            // An entry that encloses its argument in quotes holds it one byte further on.
-            const std::size_t enclosed =
-                (veltor_.ParamString[at].size() - Arguments[at].size()) / 2;
-            redaction_.HideFrom(
-                at,
-                static_cast<std::size_t>(Option.value.data() - Arguments[at].data()) + enclosed);
-        }
-        const std::string& name = optionNames_[Option.name];
-        if (holding_)
-            held_.push_back({ListKind::Option,
-                             Option.caseMatch,
-                             slot,
-                             name,
-                             {at, at},
-                             ReferenceOf(Option.value)});
-        else
-            Show(ListKind::Option, Option.caseMatch, slot, name, ReferenceOf(Option.value));
+bool Watch::Counts(std::string_view Line) {
+    bool counts = false;
+    evaluator_.Evaluate(Line, [&](const watcher::TMatch& Match) {
+        counts = !exactOnly_ || Match.caseMatch;
+        return !counts;
     });
+    return counts;
 }
 
-void Watch::Show(ListKind Kind, bool Exact, std::size_t Slot, const std::string& Name,
-                 const std::string& Reference) {
-    if (exactOnly_ && !Exact)
-        return;
-    matched_ = true;
-    ListOf(Kind).Show(Slot, Exact, Reference);
-    if (onMatch_)
-        onMatch_({Kind, Exact, Name, Reference});
+void Watch::Evaluate(std::string_view Line) {
+    evaluator_.Evaluate(
+        Line, [this](const watcher::TMatch& Match) { Hold(Match); }, watcher::TScope::Entries);
+    const std::vector<std::string_view>& entries = evaluator_.Entries();
+    watcher::TStringList& kept = classifier_.ParamString;
+    // Assigned in place, so that each entry's storage is kept from line to line.
+    kept.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        kept[i].assign(entries[i]);
+    Evaluated();
 }
 
 void Watch::Evaluated() {
-    const bool hidden = redaction_.Any();
-    if (hidden) {
-        redaction_.Apply(veltor_.ParamString);
-        ClassifyHidden();
+    watcher::TStringList& kept = classifier_.ParamString;
+    for (const Held& match : held_) {
+        if (match.reference.empty() || !List(match.kind).Hides(match.slot))
+            continue;
+        // A secret is hidden however its name matched, even by a match that does not count.
+        if (match.kind == ListKind::Option)
+            redaction_.HideFrom(match.entries.first, match.valueFrom);
+        else
+            redaction_.HideItem(kept, match.entries);
     }
+    const bool hidden = redaction_.Any();
+    if (hidden)
+        redaction_.Apply(kept);
+    // Without watched names, the component only sorts the entries into found items.
+    classifier_.SettingsLoaded();
     for (const Held& match : held_)
-        Show(match.kind, match.exact, match.slot, match.name,
-             hidden && !match.reference.empty() && redaction_.Touches(match.entries)
-                 ? Hidden()
-                 : match.reference);
+        Show(match, hidden && !match.reference.empty() && redaction_.Touches(match.entries)
+                        ? Hidden()
+                        : match.reference);
 }
 
-void Watch::ClassifyHidden() {
-    // Without its handlers, the component only classifies the entries: nothing is matched twice.
-    struct Parked {
-        watcher::TVeltor& veltor;
-        watcher::TParamMatch params = std::exchange(veltor.OnParamMatch, nullptr);
-        watcher::TSwitchMatch switches = std::exchange(veltor.OnSwitchMatch, nullptr);
-        ~Parked() {
-            veltor.OnParamMatch = std::move(params);
-            veltor.OnSwitchMatch = std::move(switches);
-        }
-    } parked{veltor_};
-    veltor_.SettingsLoaded();
+void Watch::Hold(const watcher::TMatch& Match) {
+    const ListKind kind = KindOf(Match.kind);
+    const std::size_t slot = List(kind).SlotAt(Match.name);
+    if (kind != ListKind::Option) {
+        held_.push_back({kind,
+                         Match.caseMatch,
+                         slot,
+                         std::string(Match.nameText),
+                         {Match.firstEntry, Match.lastEntry},
+                         0,
+                         std::string(Match.reference)});
+        return;
+    }
+    // An option's whole value ends its match, and is the whole of the next entry or ends the
+    // option's own, which the match begins; its Reference is cut as the component cuts its own.
+    const std::size_t valueFrom =
+        Match.firstEntry == Match.lastEntry ? Match.end - Match.reference.size() - Match.begin : 0;
+    held_.push_back({kind,
+                     Match.caseMatch,
+                     slot,
+                     std::string(Match.nameText),
+                     {Match.lastEntry, Match.lastEntry},
+                     valueFrom,
+                     ReferenceOf(Match.reference)});
+}
+
+void Watch::Show(const Held& Match, const std::string& Reference) {
+    if (exactOnly_ && !Match.exact)
+        return;
+    matched_ = true;
+    ListOf(Match.kind).Show(Match.slot, Match.exact, Reference);
+    if (onMatch_)
+        onMatch_({Match.kind, Match.exact, Match.name, Reference});
 }

@@ -4,6 +4,7 @@
 #include "report/Redaction.h"
 #include "report/WatchList.h"
 
+#include <watcher/Engine.h>
 #include <watcher/OptionWatch.h>
 #include <watcher/Veltor.h>
 
@@ -41,11 +42,19 @@ struct Match {
     const std::string& reference;
 };
 
-// One component with fixed watch lists, and the option rule with its own, that evaluate command
+// What is kept of a command line that matched nothing that counts.
+enum class Keep {
+    // Everything, as of one that matched: its entries and found items, to be shown.
+    All,
+    // Nothing: the line is only looked at for a match, and left unsplit when it cannot hold one.
+    MatchesOnly,
+};
+
+// The watch lists, prepared once, and the engine's evaluator over them, that evaluate command
 // line after command line and keep what the last one found: its entries and items, and per
 // watched name what the window shows, with the References of hidden names hidden everywhere.
-// The component's lists keep their storage from line to line, so many lines cost no more memory
-// than the longest of them.
+// Nothing kept grows with the lists, and its storage is kept from line to line, so many lines
+// cost no more memory than the longest of them.
 class Watch {
 public:
     using MatchHandler = std::function<void(const Match&)>;
@@ -57,15 +66,16 @@ public:
     Watch& operator=(const Watch&) = delete;
 
     // Evaluates a command line of text.
-    void EvaluateLine(std::string_view Line);
+    void EvaluateLine(std::string_view Line, Keep Kept = Keep::All);
     // Evaluates a program's arguments as that program would see its own: enclosed by the
     // component's rule for program arguments, entry 0 being the program.
-    void EvaluateArguments(const watcher::TStringList& Arguments);
+    void EvaluateArguments(const watcher::TStringList& Arguments, Keep Kept = Keep::All);
 
-    // The last evaluation's entries and found items, with their hidden parts hidden.
-    const watcher::TStringList& Entries() const { return veltor_.ParamString; }
-    const watcher::TStringList& Params() const { return veltor_.FoundParams(); }
-    const watcher::TStringList& Switches() const { return veltor_.FoundSwitches(); }
+    // The last evaluation's entries and found items, with their hidden parts hidden; not the
+    // line's after an evaluation that kept only its matches and found none that counts.
+    const watcher::TStringList& Entries() const { return classifier_.ParamString; }
+    const watcher::TStringList& Params() const { return classifier_.FoundParams(); }
+    const watcher::TStringList& Switches() const { return classifier_.FoundSwitches(); }
     const WatchList& List(ListKind Kind) const { return lists_[static_cast<std::size_t>(Kind)]; }
     // Whether the last evaluation found any match that counts.
     bool Matched() const { return matched_; }
@@ -76,7 +86,7 @@ public:
     std::string_view JoinedEntries();
 
 private:
-    // A match held back until the evaluation is over, when what it holds that is hidden is known.
+    // A match, held until the evaluation is over, when what it holds that is hidden is known.
     struct Held {
         ListKind kind;
         bool exact;
@@ -84,25 +94,30 @@ private:
         std::string name;
         // The entries its Reference was taken from.
         watcher::TEntrySpan entries;
+        // For an option's value, where it begins in its entry.
+        std::size_t valueFrom;
         std::string reference;
     };
 
     void Clear();
-    void MatchOptions(const watcher::TStringList& Arguments);
-    void Show(ListKind Kind, bool Exact, std::size_t Slot, const std::string& Name,
-              const std::string& Reference);
+    // Whether `Line` holds a match that counts, found without splitting a line that cannot.
+    bool Counts(std::string_view Line);
+    void Evaluate(std::string_view Line);
+    void Hold(const watcher::TMatch& Match);
+    // Hides what is hidden of the entries held, sorts them into found items, and shows the
+    // matches held.
     void Evaluated();
-    void ClassifyHidden();
+    void Show(const Held& Match, const std::string& Reference);
     WatchList& ListOf(ListKind Kind) { return lists_[static_cast<std::size_t>(Kind)]; }
 
-    watcher::TVeltor veltor_;
+    watcher::TWatchEvaluator evaluator_;
+    // Holds the entries, and sorts them into the found items; it watches nothing itself.
+    watcher::TVeltor classifier_;
+    // Evaluates a program's arguments, which are entries already, and the option rule's names.
+    watcher::TVeltor arguments_;
     watcher::TStringList optionNames_;
     std::array<WatchList, kListKinds.size()> lists_;
     bool exactOnly_;
-    // Matches are held back until the evaluation is over only when a match of a name that is
-    // not hidden may lie in a hidden value: one that an option's value or a hidden name's match
-    // of the same item found later hides.
-    bool holding_;
     Redaction redaction_;
     std::vector<Held> held_;
     MatchHandler onMatch_;

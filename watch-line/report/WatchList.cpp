@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "report/WatchList.h"
 
-#include <algorithm>
-
 WatchList::WatchList(const watcher::TStringList& Names, const watcher::TStringList& Hidden)
     : nextRow_(Names.size(), kNone) {
     rows_.reserve(Names.size());
@@ -24,13 +22,7 @@ WatchList::WatchList(const watcher::TStringList& Names, const watcher::TStringLi
     }
     for (const std::string& name : Hidden)
         if (const std::size_t slot = SlotOf(name); slot != kNone)
-            slots_[slot].hidden = hidesAny_ = true;
-    mayOverlapHidden_ =
-        hidesAny_ && std::any_of(Names.begin(), Names.end(), [](const std::string& Name) {
-            return std::any_of(Name.begin(), Name.end(), [](char c) {
-                return c == '=' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
-            });
-        });
+            slots_[slot].hidden = true;
 }
 
 std::size_t WatchList::SlotOf(std::string_view Name) const {

@@ -52,11 +52,6 @@ public:
     std::size_t SlotAt(std::size_t Index) const { return slotAt_[Index]; }
     // Whether the References of the slot's name are hidden.
     bool Hides(std::size_t Slot) const { return slots_[Slot].hidden; }
-    bool HidesAny() const { return hidesAny_; }
-    // Whether a name that is not hidden may match an item that a hidden one matched too: when
-    // one of them holds a separator, of which a longer name may be made, or a character outside
-    // ASCII, in which the component's case rule may find equal what these rows keep apart.
-    bool MayOverlapHidden() const { return mayOverlapHidden_; }
 
     // A match of the slot's name: its rows show `Exact` or `IgnoringCase` and `Reference`.
     void Show(std::size_t Slot, bool Exact, const std::string& Reference);
@@ -79,7 +74,5 @@ private:
     // Its keys are views of the names in `rows_`, which never change.
     std::unordered_map<std::string_view, std::size_t, AsciiCaseHash, AsciiCaseEqual> slotOf_;
     std::vector<std::size_t> touched_;
-    bool hidesAny_ = false;
-    bool mayOverlapHidden_ = false;
     bool matched_ = false;
 };

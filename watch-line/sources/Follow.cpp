@@ -145,6 +145,8 @@ FollowFigures Follower::Figures() const {
     FollowFigures figures = figures_;
     if (events_)
         figures.eventLosses = events_->Overruns();
+    if (bpf_)
+        figures.droppedInKernel = bpf_->Dropped();
     return figures;
 }
 
@@ -176,37 +178,108 @@ void Follower::Missed(int Error) {
         ++figures_.unreadable[std::string("with ") + std::strerror(Error)];
 }
 
+std::string_view NameOf(FollowWay Way) {
+    switch (Way) {
+    case FollowWay::Bpf:
+        return "bpf";
+    case FollowWay::Events:
+        return "events";
+    case FollowWay::Scan:
+        return "scan";
+    case FollowWay::Any:
+        break;
+    }
+    return "any";
+}
+
 void Follower::Run(const ReportProcess& Report) {
     const Descriptor signals(SignalsAsDescriptor(), "signals");
     figures_.hiddenBy = ProcessesHidden();
-    std::string why = ", as --interval asks";
-    if (!settings_.intervalMs) {
+    FollowWay way = settings_.way;
+    std::string why = way == FollowWay::Any ? "" : ", as --via asks";
+    if (settings_.intervalMs) {
+        way = FollowWay::Scan;
+        why = ", as --interval asks";
+    }
+    // A way that cannot be had is passed over for the next, and the message that says how it
+    // follows says why; a way asked for is the only one.
+    const auto refused = [&](const std::string& Why) {
+        if (way != FollowWay::Any)
+            throw FollowRefused{Why};
+        why += (why.empty() ? ": " : "; ") + Why;
+    };
+    if (way == FollowWay::Any || way == FollowWay::Bpf) {
+        try {
+            bpf_.emplace(settings_.maxArgumentBytes);
+            FollowBpf(signals.Get(), why, Report);
+            return;
+        } catch (const BpfRefused& refusal) {
+            refused(refusal.why);
+        }
+    }
+    if (way == FollowWay::Any || way == FollowWay::Events) {
         try {
             events_.emplace();
-            FollowEvents(signals.Get(), Report);
+            FollowEvents(signals.Get(), why, Report);
             return;
         } catch (const EventsRefused& refusal) {
-            why = ": " + refusal.why;
+            refused(refusal.why);
         }
     }
     FollowScans(settings_.intervalMs.value_or(settings_.fallbackIntervalMs), why, signals.Get(),
                 Report);
 }
 
-void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
-    Say(MessageKind::Mode, "following new processes through the kernel's process events");
-    // A running process is read after the subscription: an event of its program from before it
-    // was read is the program that was read, and not reported again.
-    std::unordered_map<pid_t, std::uint64_t> readAt;
-    std::uint64_t runningReadBy = 0;
-    if (settings_.runningFirst) {
-        for (const pid_t pid : AllProcesses()) {
-            readAt[pid] = MonotonicNow();
-            if (!Found(ReadProcess(pid, settings_.maxArgumentBytes), std::nullopt, Report))
-                return;
-        }
-        runningReadBy = MonotonicNow();
+// A running process is read after the kernel has begun to tell of new programs: a program start
+// told from before it was read is the program that was read, and is not reported again.
+bool Follower::ReportRunning(std::uint64_t (*Now)(), const ReportProcess& Report) {
+    for (const pid_t pid : AllProcesses()) {
+        runningReadAt_[pid] = Now();
+        if (!Found(ReadProcess(pid, settings_.maxArgumentBytes), std::nullopt, Report))
+            return false;
     }
+    runningReadBy_ = Now();
+    return true;
+}
+
+bool Follower::ReadRunning(pid_t Pid, std::uint64_t Nanoseconds) {
+    if (runningReadAt_.empty())
+        return false;
+    const auto read = runningReadAt_.find(Pid);
+    if (read != runningReadAt_.end() && Nanoseconds < read->second)
+        return true;
+    if (Nanoseconds > runningReadBy_)
+        runningReadAt_.clear();
+    return false;
+}
+
+void Follower::FollowBpf(int Signals, const std::string& Why, const ReportProcess& Report) {
+    Say(MessageKind::Mode, "following new processes through eBPF at each exec" + Why);
+    if (settings_.runningFirst && !ReportRunning(BootNow, Report))
+        return;
+    // Each report is made as soon as its program start is read: the arguments were taken in the
+    // kernel, and a process that has ended since has nothing more to lose.
+    const auto exec = [&](const ProcessRead& Read, std::uint64_t Nanoseconds) {
+        return ReadRunning(Read.process.pid, Nanoseconds) ||
+               Found(Read, FromBoot(Nanoseconds), Report);
+    };
+    constexpr std::size_t kBatch = 256;
+    // The kernel wakes the follower for a program start only when it has read all before it, so
+    // that in a burst of them each would wake it alone. A short pause after a read that found a
+    // burst lets the rest gather, to be read many at a wake-up; a lone one is not waited after.
+    constexpr int kGatherMs = 1;
+    std::size_t none = 0;
+    do {
+        const std::optional<std::size_t> read = bpf_->ReadWaiting(exec, kBatch);
+        if (!read || (*read > 1 && Wait({-1, -1}, Signals, kGatherMs, none) == Woken::End))
+            return;
+    } while (Wait(bpf_->Fd(), Signals));
+}
+
+void Follower::FollowEvents(int Signals, const std::string& Why, const ReportProcess& Report) {
+    Say(MessageKind::Mode, "following new processes through the kernel's process events" + Why);
+    if (settings_.runningFirst && !ReportRunning(MonotonicNow, Report))
+        return;
     // The processes of a burst of events are all read before any is reported: a process that
     // ends at once is gone in the time it takes to format and write a few reports. A burst holds
     // no more arguments than one long command line, which are reported before more are read, so
@@ -222,15 +295,8 @@ void Follower::FollowEvents(int Signals, const ReportProcess& Report) {
         return goOn;
     };
     const auto exec = [&](pid_t Pid, std::uint64_t Nanoseconds) {
-        if (!goOn)
+        if (!goOn || ReadRunning(Pid, Nanoseconds))
             return;
-        if (!readAt.empty()) {
-            const auto read = readAt.find(Pid);
-            if (read != readAt.end() && Nanoseconds < read->second)
-                return;
-            if (Nanoseconds > runningReadBy)
-                readAt.clear();
-        }
         const ProcessRead& read = burst
                                       .emplace_back(ReadProcess(Pid, settings_.maxArgumentBytes),
                                                     FromMonotonic(Nanoseconds))

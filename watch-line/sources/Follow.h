@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Follows processes as they start, in one loop that waits for the kernel's process events, or for
-// the time of the next scan and the opening of a program, and for the signals that end it.
+// Follows processes as they start, in one loop that waits for the exec trace in the kernel, for the
+// kernel's process events, or for the time of the next scan and the opening of a program, and for
+// the signals that end it.
 
+#include "sources/BpfExecs.h"
 #include "sources/FollowFigures.h"
 #include "sources/ProcessEvents.h"
 #include "sources/Processes.h"
@@ -16,6 +18,20 @@
 #include <string_view>
 #include <sys/types.h>
 #include <unistd.h>
+#include <unordered_map>
+
+// The ways to follow, from the one that misses least: the exec trace, which reads each program's
+// arguments in the kernel as it starts; the kernel's process events, after which they are read
+// from the process's files; scanning the process files.
+enum class FollowWay { Any, Bpf, Events, Scan };
+
+// The way's name as --via gives it: bpf, events or scan; "any" for the first that can be had.
+std::string_view NameOf(FollowWay Way);
+
+// The way asked for cannot be had here; `why` says so in a few words.
+struct FollowRefused {
+    std::string why;
+};
 
 struct FollowSettings {
     // The processes running at the start are reported first.
@@ -26,6 +42,8 @@ struct FollowSettings {
     unsigned fallbackIntervalMs;
     // A process whose arguments are longer is reported as too long, not read whole.
     std::size_t maxArgumentBytes;
+    // The first way that can be had, or only this one.
+    FollowWay way = FollowWay::Any;
 };
 
 // Called for each process to report with what its files showed, read as soon as it was found: with
@@ -40,16 +58,24 @@ public:
 
     // Says in one message how it follows, and in one more if scans must widen their interval,
     // then reports processes until SIGINT, SIGTERM or SIGHUP, until the output's reader has gone,
-    // or until `Report` says no more, counting those it missed.
-    // The signals stay blocked afterwards, so that one that came late cannot kill the program
-    // before it has written its figures. Throws std::system_error.
+    // or until `Report` says no more, counting those it missed; the message says why it follows
+    // so. The signals stay blocked afterwards, so that one that came late cannot kill the program
+    // before it has written its figures. Throws std::system_error, and FollowRefused when the way
+    // asked for cannot be had.
     void Run(const ReportProcess& Report);
 
     // What it saw and missed so far.
     FollowFigures Figures() const;
 
 private:
-    void FollowEvents(int Signals, const ReportProcess& Report);
+    void FollowBpf(int Signals, const std::string& Why, const ReportProcess& Report);
+    void FollowEvents(int Signals, const std::string& Why, const ReportProcess& Report);
+    // Reports the processes running at the start, by `Now`, when asked to; false once `Report`
+    // has said no more.
+    bool ReportRunning(std::uint64_t (*Now)(), const ReportProcess& Report);
+    // Whether the program that `Pid` started at `Nanoseconds` of the clock of ReportRunning was
+    // read as a running process.
+    bool ReadRunning(pid_t Pid, std::uint64_t Nanoseconds);
     void FollowScans(unsigned IntervalMs, const std::string& Why, int Signals,
                      const ReportProcess& Report);
     // Counts a process found, and hands it on to `Report` when it could be read; false once
@@ -66,7 +92,12 @@ private:
     void Missed(int Error);
 
     FollowSettings settings_;
+    std::optional<BpfExecs> bpf_;
     std::optional<ProcessEvents> events_;
+    // The running processes reported first, each with when it was read, until the kernel tells
+    // of a program started after they all were.
+    std::unordered_map<pid_t, std::uint64_t> runningReadAt_;
+    std::uint64_t runningReadBy_ = 0;
     FollowFigures figures_;
     pid_t self_ = getpid();
     // `Report` has said no more.

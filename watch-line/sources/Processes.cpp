@@ -236,12 +236,16 @@ ProcessRead ReadProcess(pid_t Pid, std::size_t MaxArgumentBytes) {
     text.clear();
     if (ReadProcessFile(Pid, "status", text))
         process.uid = RealUser(text);
-    text.clear();
-    if (ReadProcessFile(Pid, "cgroup", text))
-        process.cgroup = UnifiedControlGroup(text);
-    if (process.cgroup)
-        process.container = ContainerId(*process.cgroup);
+    ReadControlGroup(process);
     return result;
+}
+
+void ReadControlGroup(Process& Process) {
+    std::string text;
+    if (ReadProcessFile(Process.pid, "cgroup", text))
+        Process.cgroup = UnifiedControlGroup(text);
+    if (Process.cgroup)
+        Process.container = ContainerId(*Process.cgroup);
 }
 
 std::optional<std::string> UnifiedControlGroup(std::string_view Text) {

@@ -93,6 +93,10 @@ std::optional<std::string> ProcessesHidden();
 // `MaxArgumentBytes`, their NUL bytes counted, are not read past the bound.
 ProcessRead ReadProcess(pid_t Pid, std::size_t MaxArgumentBytes);
 
+// Reads the process's control group in the unified hierarchy, and the container that it names,
+// into `Process`; leaves them unknown when the process has ended.
+void ReadControlGroup(Process& Process);
+
 // The unified hierarchy's path in `Text`, the contents of a cgroup file: the line that begins with
 // "0::"; nothing on a system without it.
 std::optional<std::string> UnifiedControlGroup(std::string_view Text);

@@ -79,6 +79,10 @@ bool ProcessSource::Follow(const FollowSettings& Settings) {
             goOn = Hand(Read, false, Started);
             return goOn;
         });
+    } catch (const FollowRefused& refusal) {
+        // As a usage error: nothing was followed, so there are no figures either.
+        follower_.reset();
+        sink_.Trouble(fmt::format("--via {}", NameOf(Settings.way)), refusal.why);
     } catch (const std::system_error& error) {
         sink_.Trouble("following processes", error.what());
     }

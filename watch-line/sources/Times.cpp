@@ -43,11 +43,19 @@ std::uint64_t BootTicksNow() {
            nanoseconds % 1'000'000'000 * TicksPerSecond() / 1'000'000'000;
 }
 
+std::uint64_t BootNow() {
+    return static_cast<std::uint64_t>(Now(CLOCK_BOOTTIME));
+}
+
+WallTime FromBoot(std::uint64_t Nanoseconds) {
+    return FromClock(CLOCK_BOOTTIME, static_cast<std::int64_t>(Nanoseconds));
+}
+
 WallTime FromBootTicks(std::uint64_t Ticks) {
     const std::uint64_t ticksPerSecond = TicksPerSecond();
     const std::uint64_t nanoseconds = Ticks / ticksPerSecond * 1'000'000'000 +
                                       Ticks % ticksPerSecond * 1'000'000'000 / ticksPerSecond;
-    return FromClock(CLOCK_BOOTTIME, static_cast<std::int64_t>(nanoseconds));
+    return FromBoot(nanoseconds);
 }
 
 std::string Iso8601(WallTime Time) {

@@ -18,6 +18,13 @@ std::uint64_t MonotonicNow();
 // A moment in clock ticks since boot, as a process's start time is kept.
 WallTime FromBootTicks(std::uint64_t Ticks);
 
+// A moment of the boot clock, in nanoseconds, as the exec trace stamps them; unlike the monotonic
+// clock, it goes on while the machine is suspended.
+WallTime FromBoot(std::uint64_t Nanoseconds);
+
+// The boot clock now, in nanoseconds, to set beside the moments of the exec trace.
+std::uint64_t BootNow();
+
 // The clock ticks since boot now, to set beside processes' start times.
 std::uint64_t BootTicksNow();
 
