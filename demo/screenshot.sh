@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Makes demo/screenshot.png for the README: the real program on a virtual display, started with a
-# few arguments so that the result columns show matches.
+# Makes demo/screenshot.png for the window's guide (docs/window.md): the real program on a virtual
+# display, started with a few arguments so that the result columns show matches.
 #   demo/screenshot.sh [PROGRAM]    PROGRAM defaults to build/demo/tveltor-demo
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

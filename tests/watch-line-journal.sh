@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # watch-line --journal against a real systemd-journald of the test's own, started in private mount
 # and network namespaces so that the machine's journal, if it has one, is never touched; then the
-# README's recipes: reading the reports back by their fields, and forwarding them to a central
-# journal with systemd-journal-upload and systemd-journal-remote.
+# recipes of the watch-line guide: reading the reports back by their fields, and forwarding them to
+# a central journal with systemd-journal-upload and systemd-journal-remote.
 # Usage: watch-line-journal.sh WATCH_LINE. Exits with 77, which CTest counts as skipped, where no
 # journald can be started.
 set -euo pipefail
@@ -152,12 +152,12 @@ await "the figures entry" sh -c "journalctl --no-pager -o json SYSLOG_IDENTIFIER
   PRIORITY=5 | jq -e 'select(.MESSAGE | test(\"processes seen\"))'"
 [ -s "$work/follow.err" ] && fail "following wrote to standard error: $(cat "$work/follow.err")"
 
-# The README's recipe, as it reads there but for the unit.
+# The watch-line guide's recipe, as it reads there but for the unit.
 recipe=$(journalctl --all WATCH_LINE_NAME=Password -o json |
   jq -c '{where: .WATCH_LINE_WHERE, user: .WATCH_LINE_USER, line: (.WATCH_LINE_JSON | fromjson | .line)}')
 expected='{"where":"arg:1","user":null,"line":"p Password=*** -Src:A.pas Mode=ab"}
 {"where":"pid:'"$shell"'","user":"root","line":"'"$(readlink /proc/$shell/exe)"' -c \"while :; do sleep 0.1; done\" sh Password=***"}'
-[ "$recipe" = "$expected" ] || fail "the README's recipe gave: $recipe"
+[ "$recipe" = "$expected" ] || fail "the watch-line guide's recipe gave: $recipe"
 
 # Forwarding: systemd-journal-upload sends the journal to a systemd-journal-remote, whose journal
 # file then holds the same reports with the same fields.
@@ -175,4 +175,4 @@ await "the reports to reach the central journal" sh -c \
 await "the report of a line of 60 kB to reach the central journal whole" sh -c \
   "journalctl --no-pager --all --file='$work/remote/all.journal' -o json WATCH_LINE_NAME=Mode |
    jq -se '(map(.WATCH_LINE_JSON | fromjson | .line | length) | max) == 60007'"
-echo "journal: reports, messages and forwarding as the README shows them"
+echo "journal: reports, messages and forwarding as the watch-line guide shows them"

@@ -15,6 +15,7 @@ namespace watcher {
 /// The base of every component: it has an owner, a name, and a hook that runs once its stored
 /// settings have been read. An owner releases the components it owns when it is destroyed, so a
 /// component that is given an owner must be created with `new` and not be deleted twice.
+/// Example: \ref redact/main.cpp.
 class WATCHER_EXPORT TComponent {
 public:
     /// Registers the new component with `Owner`, which then owns it (none when null).

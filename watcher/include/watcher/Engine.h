@@ -42,6 +42,7 @@
 namespace watcher {
 
 /// Which watch list a match is of.
+/// Example: \ref engine/main.cpp.
 enum class TWatchKind : std::uint8_t {
     Param,  ///< a parameter: an item that begins with neither `-` nor `/`
     Switch, ///< a switch: an item that begins with `-` or `/`, matched without that character
@@ -49,6 +50,7 @@ enum class TWatchKind : std::uint8_t {
 };
 
 /// One match. Its views stay valid until the callback returns; copy what is kept longer.
+/// Example: \ref engine/main.cpp.
 struct TMatch {
     TWatchKind kind;           ///< the list of the watched name
     std::size_t name;          ///< index of the watched name in its list
@@ -77,6 +79,7 @@ using TMatchSink = bool (*)(void* Context, const TMatch& Match);
 /// The watch lists, prepared once: the names upper-cased in the locale in force now, indexed for
 /// look-up, and the bytes that a line must hold to match any of them. Immutable once made, and
 /// cheap to copy (copies share the preparation), so any number of threads may use one.
+/// Example: \ref engine/main.cpp.
 class WATCHER_EXPORT TWatchLists {
 public:
     /// Lists with no names, which match nothing.
@@ -110,6 +113,7 @@ private:
 };
 
 /// What the caller wants of an evaluation besides the matches.
+/// Example: \ref engine/main.cpp.
 enum class TScope : std::uint8_t {
     /// The matches alone: a line that holds no byte that a watched name could begin an item with
     /// is passed over without being split, and `Entries()` is then left empty.
@@ -121,6 +125,7 @@ enum class TScope : std::uint8_t {
 /// Evaluates lines against shared watch lists. It holds the scratch buffers that evaluations write
 /// over, so that a thread keeps one and evaluates line after line without allocating; it is used
 /// by one thread at a time. Its lists are shared, never copied.
+/// Example: \ref engine/main.cpp.
 class WATCHER_EXPORT TWatchEvaluator {
 public:
     /// An evaluator of lines against `Lists`, which it shares; its buffers are empty until the
@@ -139,11 +144,13 @@ public:
     /// Evaluates `Line`, calling `Sink(Context, match)` for each match in order until it returns
     /// false. Returns false when the sink stopped the evaluation, true otherwise. The sink must not
     /// evaluate with this evaluator.
+    /// Example: \ref engine/main.cpp.
     bool Evaluate(std::string_view Line, TMatchSink Sink, void* Context,
                   TScope Scope = TScope::MatchesOnly);
 
     /// The same with any callable taking `const TMatch&`: one that returns `bool` stops the
     /// evaluation by returning false, one that returns nothing sees every match.
+    /// Example: \ref engine/main.cpp.
     template <typename Handler>
     bool Evaluate(std::string_view Line, Handler&& OnMatch, TScope Scope = TScope::MatchesOnly) {
         using Callable = std::remove_reference_t<Handler>;

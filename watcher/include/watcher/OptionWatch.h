@@ -15,6 +15,7 @@
 namespace watcher {
 
 /// One watched option found among the entries.
+/// Example: \ref options/main.cpp.
 struct OptionMatch {
     std::size_t name;  ///< index of the watched name in the list given to MatchOptions
     bool caseMatch;    ///< true when the name matched with exact case
@@ -26,9 +27,11 @@ struct OptionMatch {
 };
 
 /// The `valueEntry` of an option that has no value.
+/// Example: \ref options/main.cpp.
 inline constexpr std::size_t kNoValue = static_cast<std::size_t>(-1);
 
 /// Called for every watched option found; the match's views hold while the entries do.
+/// Example: \ref options/main.cpp.
 using OptionEvent = std::function<void(const OptionMatch&)>;
 
 /// getopt_long's reading of `Entries` (entry 0 is the program and is never an option): calls
@@ -54,6 +57,7 @@ using OptionEvent = std::function<void(const OptionMatch&)>;
 /// a line gives (`ParamString` after `TVeltor::Execute_LINE`), or a process's arguments. Entries
 /// that ArgumentEntries() enclosed in quotes are not options; pass the arguments themselves. An
 /// exception from `Event` ends the walk and reaches the caller.
+/// Example: \ref options/main.cpp.
 WATCHER_EXPORT void MatchOptions(const TStringList& Entries, const TStringList& Names,
                                  const OptionEvent& Event);
 

@@ -40,6 +40,7 @@
 namespace watcher {
 
 /// The command-line watcher component; see Veltor.h for what a user must know.
+/// Examples: \ref line/main.cpp, \ref consumer/main.cpp and \ref redact/main.cpp.
 class WATCHER_EXPORT TVeltor : public TComponent {
 public:
     /// Empty lists, no handlers, `useProgramParams` true; nothing is evaluated yet.
@@ -56,14 +57,18 @@ public:
     TSwitchMatch OnSwitchMatch;
     /// When true, an evaluation first refills `ParamString` from the program's own arguments: the
     /// full path of the executable, then each argument, enclosed as ArgumentEntries() encloses it.
+    /// Example: \ref consumer/main.cpp.
     bool useProgramParams = true;
     /// The broken-up command line; entry 0 is the program itself and is never classified.
+    /// Example: \ref line/main.cpp.
     TStringList ParamString;
 
     /// The parameters found by the last evaluation, in entry order. Read-only, handlers included.
+    /// Example: \ref consumer/main.cpp.
     const TStringList& FoundParams() const;
     /// The switches found by the last evaluation, in entry order, without their `-` or `/`.
     /// Read-only, handlers included.
+    /// Example: \ref consumer/main.cpp.
     const TStringList& FoundSwitches() const;
 
     /// During a handler of this component's events: the entries of `ParamString` that the matched
@@ -71,15 +76,18 @@ public:
     /// to hide. Throws std::logic_error outside a handler, and when a handler of the evaluation
     /// changed `ParamString` so that it no longer holds that item; after such a change the span
     /// is of the item that now stands in the matched one's place.
+    /// Example: \ref redact/main.cpp.
     TEntrySpan MatchedEntries() const;
 
     /// Sets `useProgramParams` to false, replaces `ParamString` with the entries of `Line` and
     /// evaluates them. Events are raised before it returns, parameters first. Throws
     /// std::logic_error when called from a handler of this component's own events.
+    /// Example: \ref line/main.cpp.
     void Execute_LINE(std::string_view Line);
 
     /// Evaluates the stored `ParamString`, or the program's arguments when `useProgramParams` is
     /// true. Throws std::logic_error when called from a handler of this component's own events.
+    /// Example: \ref consumer/main.cpp.
     void SettingsLoaded() override;
 
 private:

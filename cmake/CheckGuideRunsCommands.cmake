@@ -1,0 +1,26 @@
+# SPDX-License-Identifier: MIT
+# Every command of PROGRAM that a plain block of the README shows must be one that GUIDE runs, as a
+# console command of its own, so that the README's quick start is run by the guide's test.
+file(STRINGS ${README} lines)
+file(READ ${GUIDE} guide)
+# The fence that opened the block the line is in, or none.
+set(fence "")
+set(checked 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^```")
+    if(fence)
+      set(fence "")
+    else()
+      set(fence "${line}")
+    endif()
+  elseif(fence STREQUAL "```" AND line MATCHES "^${PROGRAM} ")
+    string(FIND "${guide}" "\n    $ ${line}\n" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${GUIDE} does not run the README's command: ${line}")
+    endif()
+    math(EXPR checked "${checked} + 1")
+  endif()
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "README.md shows no command of ${PROGRAM}")
+endif()
