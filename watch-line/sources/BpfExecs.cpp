@@ -21,6 +21,7 @@
 #include <system_error>
 #include <utility>
 
+#include <sys/epoll.h>
 #include <unistd.h>
 
 namespace {
@@ -89,9 +90,20 @@ BpfExecs::BpfExecs(std::size_t MaxArgumentBytes) : maxArgumentBytes_(MaxArgument
         exec_trace::destroy(trace_);
         throw Refusal(error, "the eBPF ring buffer could not be mapped");
     }
+    wakes_ = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event edge{EPOLLIN | EPOLLET, {}};
+    if (wakes_ < 0 || epoll_ctl(wakes_, EPOLL_CTL_ADD, Fd(), &edge) != 0) {
+        const int error = errno;
+        if (wakes_ >= 0)
+            close(wakes_);
+        ring_buffer__free(ring_);
+        exec_trace::destroy(trace_);
+        throw std::system_error(error, std::generic_category(), "exec trace");
+    }
 }
 
 BpfExecs::~BpfExecs() {
+    close(wakes_);
     ring_buffer__free(ring_);
     exec_trace::destroy(trace_);
 }
@@ -102,7 +114,14 @@ int BpfExecs::Fd() const {
     return bpf_map__fd(trace_->maps.pieces);
 }
 
+int BpfExecs::WakeFd() const {
+    return wakes_;
+}
+
 std::optional<std::size_t> BpfExecs::ReadWaiting(const OnExec& Exec, std::size_t Most) {
+    epoll_event woken{};
+    while (epoll_wait(wakes_, &woken, 1, 0) > 0) {
+    }
     exec_ = &Exec;
     budget_ = Most;
     enough_ = false;

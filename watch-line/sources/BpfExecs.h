@@ -40,6 +40,9 @@ public:
 
     // To wait on; readable when program starts wait.
     int Fd() const;
+    // To wait on between reads; readable once the kernel has woken the reader for a flood since
+    // the last read, whatever waited before.
+    int WakeFd() const;
     // Hands on the program starts that wait, up to about `Most` of them, without waiting for
     // more: how many it read, or nothing once `Exec` said no more. What `Exec` throws goes
     // through. Throws std::system_error.
@@ -72,6 +75,8 @@ private:
     std::size_t maxArgumentBytes_;
     exec_trace* trace_ = nullptr;
     ring_buffer* ring_ = nullptr;
+    // Told of the ring's wake-ups alone, as an edge.
+    int wakes_ = -1;
     std::unordered_map<pid_t, Pending> pending_;
     // The paths of recent program starts resolved: most programs start again and again, and each
     // resolving looks up every folder on the way.

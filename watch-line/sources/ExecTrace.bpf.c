@@ -55,6 +55,13 @@ static void count_drop(__u32 pid) {
     __sync_fetch_and_add(&dropped_unkeyed, 1);
 }
 
+// Waking the reader for each program start would cost it a wake-up each when they come one at a
+// time; it looks at the ring at a bounded interval instead, and is woken early only for a flood.
+static __u64 wake_flag(void) {
+    return bpf_ringbuf_query(&pieces, BPF_RB_AVAIL_DATA) >= EXEC_RING_WAKE ? BPF_RB_FORCE_WAKEUP
+                                                                           : BPF_RB_NO_WAKEUP;
+}
+
 // The raw tracepoint needs no tracing file system to be mounted, and fires once for each
 // successful execve or execveat, after the point of no return: the new program's arguments are
 // then in place in the process's memory, and it has not yet run an instruction.
@@ -97,8 +104,8 @@ int BPF_PROG(on_exec, struct task_struct* task, int old_pid, struct linux_binprm
             piece->length = 0;
             length = 0;
         }
-        if (bpf_ringbuf_output(&pieces, piece, offsetof(struct exec_piece, data) + length, 0) !=
-            0) {
+        if (bpf_ringbuf_output(&pieces, piece, offsetof(struct exec_piece, data) + length,
+                               wake_flag()) != 0) {
             count_drop(piece->pid);
             return 0;
         }

@@ -18,6 +18,10 @@
 // it, so that a flood of huge command lines cannot crowd out the ordinary ones. One that would
 // not fit is dropped and counted, as a full ring drops it.
 #define EXEC_RING_KEPT (EXEC_RING_BYTES / 2)
+// The reader is woken for the pieces only once this much waits in the ring: a lone program start
+// is read by the reader's next look, which it makes at a bounded interval, and a flood is read
+// long before it could fill the ring.
+#define EXEC_RING_WAKE (EXEC_RING_BYTES / 16)
 // The path the program was started by, as execve(2) was given it, cut at this many bytes.
 #define EXEC_PATH_BYTES 256
 

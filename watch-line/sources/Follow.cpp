@@ -264,16 +264,21 @@ void Follower::FollowBpf(int Signals, const std::string& Why, const ReportProces
                Found(Read, FromBoot(Nanoseconds), Report);
     };
     constexpr std::size_t kBatch = 256;
-    // The kernel wakes the follower for a program start only when it has read all before it, so
-    // that in a burst of them each would wake it alone. A short pause after a read that found a
-    // burst lets the rest gather, to be read many at a wake-up; a lone one is not waited after.
-    constexpr int kGatherMs = 1;
+    // The kernel wakes the follower only for a flood (ExecTrace.bpf.c): otherwise it looks at the
+    // ring every kLookMs, so that each program start is reported at most that long after it, as
+    // the scheduler allows. A look that found some is followed by a pause that only a flood ends,
+    // rather than a wait on the ring, which would end at once for each start that came alone
+    // since; a full batch is followed by the next at once.
+    constexpr int kLookMs = 10;
     std::size_t none = 0;
-    do {
+    for (;;) {
         const std::optional<std::size_t> read = bpf_->ReadWaiting(exec, kBatch);
-        if (!read || (*read > 1 && Wait({-1, -1}, Signals, kGatherMs, none) == Woken::End))
+        if (!read)
             return;
-    } while (Wait(bpf_->Fd(), Signals));
+        const int source = *read == 0 ? bpf_->Fd() : bpf_->WakeFd();
+        if (*read < kBatch && Wait({source, -1}, Signals, kLookMs, none) == Woken::End)
+            return;
+    }
 }
 
 void Follower::FollowEvents(int Signals, const std::string& Why, const ReportProcess& Report) {
