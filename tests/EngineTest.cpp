@@ -166,45 +166,63 @@ TEST(Engine, StopsWhereTheCallbackSays) {
     EXPECT_TRUE(evaluator.Evaluate("p a", [](const TMatch&) { return true; }));
 }
 
-// Lines passed over are those no item of which can begin as a name does; a line is split whenever
-// one might, in any case of the name, and through characters outside ASCII that upper-case into
-// ASCII where the locale has them do so.
+// Lines passed over are those no item of which can begin as a name does with its first two
+// characters; a line is split whenever one might, in any case of the name, and through characters
+// outside ASCII that upper-case into ASCII where the locale has them do so.
 TEST(Engine, PassesOverOnlyLinesThatCannotMatch) {
     struct Case {
         const char* locale;
-        TStringList params, switches;
+        TStringList params, switches, options;
         std::string line;
         bool passedOver;
     };
     const std::vector<Case> cases = {
-        {"C", {"Mode"}, {}, "prog alpha beta", true},
-        {"C", {"Mode"}, {}, "Mode alpha", true}, // the program is no item
-        {"C", {"Mode"}, {}, "prog mode", false},
-        {"C", {"Mode"}, {}, "prog -x/mode", false},
-        {"C", {"Mode"}, {}, "prog \"m", false},
-        {"C", {}, {"Src"}, "prog x-src", false},
-        {"C", {"Mode"}, {"Src"}, "prog xmode xsrc", true},
-        {"C", {""}, {}, "prog alpha", false},     // the empty name needs no byte
-        {"C", {" x"}, {}, "prog \"\tx\"", false}, // nor one that a group's blank begins
-        {"C", {}, {}, "prog anything", true},
-        {"C.UTF-8", {"Src"}, {}, "prog \xC5\xBFrc", false}, // U+017F LATIN SMALL LETTER LONG S
+        {"C", {"Mode"}, {}, {}, "prog alpha beta", true},
+        {"C", {"Mode"}, {}, {}, "Mode alpha", true}, // the program is no item
+        {"C", {"Mode"}, {}, {}, "prog mode", false},
+        {"C", {"Mode"}, {}, {}, "prog mo", false}, // the first two characters are enough
+        {"C", {"Mode"}, {}, {}, "prog ma me m", true},
+        {"C", {"Mode"}, {}, {}, "prog -x/mode x-mode", true}, // no item begins inside an entry
+        {"C", {"Mode"}, {}, {}, "prog \"m", true},
+        {"C", {"Mode"}, {}, {}, "prog \"MOde\"", false},
+        {"C", {}, {"Src"}, {}, "prog x-src", true},
+        {"C", {}, {"Src"}, {}, "prog /SRC", false},
+        {"C", {}, {"Src"}, {}, "prog \"-sr", false},
+        {"C", {"Mode"}, {"Src"}, {}, "prog xmode xsrc", true},
+        {"C", {"M"}, {}, {}, "prog m", false}, // a name of one character, anything after it
+        {"C", {"M"}, {}, {}, "prog \tmx", false},
+        {"C", {}, {}, {"password"}, "prog --pa", false},
+        {"C", {}, {}, {"password"}, "prog ---pa", true},
+        {"C", {}, {}, {"p"}, "prog -pX", false},
+        {"C", {""}, {}, {}, "prog alpha", false},     // the empty name needs no byte
+        {"C", {" x"}, {}, {}, "prog \"\tx\"", false}, // nor one that a group's blank begins
+        {"C", {}, {}, {}, "prog anything", true},
+        {"C", {}, {}, {""}, "prog anything", true}, // an empty option name never matches
+        {"C.UTF-8", {"Src"}, {}, {}, "prog \xC5\xBFrc", false}, // U+017F LATIN SMALL LETTER LONG S
+        {"C.UTF-8", {"Is"}, {}, {}, "prog i\xC5\xBF", false},   // and as the second character
         {"C.UTF-8",
          {"Id"},
+         {},
          {},
          "prog \xC4\xB1"
          "d",
          false}, // U+0131 LATIN SMALL LETTER DOTLESS I
-        {"C.UTF-8", {"Src"}, {}, "prog \xC3\xA9rc", true},
-        {"C.UTF-8", {"\xC3\xA9t\xC3\xA9"}, {}, "prog \xC3\x89T\xC3\x89", false},
-        {"C.UTF-8", {"\xC3\xA9t\xC3\xA9"}, {}, "prog \xC3\x80T\xC3\x89", false}, // any lead byte
+        {"C.UTF-8", {"Src"}, {}, {}, "prog \xC3\xA9rc", true},
+        {"C.UTF-8", {"\xC3\xA9t\xC3\xA9"}, {}, {}, "prog \xC3\x89T\xC3\x89", false},
+        {"C.UTF-8", {"\xC3\xA9t\xC3\xA9"}, {}, {}, "prog \xC3\x80T\xC3\x89", false}, // any lead
+        {"C.UTF-8", {"t\xC3\xA9"}, {}, {}, "prog T\xC3\x89", false},
+        {"C.UTF-8", {"t\xC3\xA9"}, {}, {}, "prog TE", true},
     };
     for (const Case& c : cases) {
         const LocaleScope locale(c.locale);
         ASSERT_TRUE(locale.ok()) << c.locale;
-        TWatchEvaluator evaluator(TWatchLists(c.params, c.switches));
+        TWatchEvaluator evaluator(TWatchLists(c.params, c.switches, c.options));
         const Seen seen = EvaluateLine(evaluator, c.line, TScope::MatchesOnly);
         EXPECT_EQ(evaluator.PassedOver(), c.passedOver) << c.locale << ": " << c.line;
-        EXPECT_TRUE(evaluator.Entries().empty());
+        // Options are read from the entries, so only they keep them.
+        if (c.passedOver || c.options.empty()) {
+            EXPECT_TRUE(evaluator.Entries().empty());
+        }
         if (c.passedOver) {
             EXPECT_TRUE(seen.events.empty());
         }
