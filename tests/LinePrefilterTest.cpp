@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <random>
 #include <string>
 #include <string_view>
@@ -14,9 +16,19 @@ using watcher::PreparedWatch;
 
 namespace {
 
+// Which of the lines of `Text` holds `Offset`; npos for npos. The scans may point at different
+// bytes of the line they find, past a `-` or not.
+std::size_t LineOf(std::string_view Text, std::size_t Offset) {
+    if (Offset == std::string_view::npos)
+        return Offset;
+    return static_cast<std::size_t>(
+        std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(Offset), '\n'));
+}
+
 // The AVX2 scan carries what a block ends with into the next and reads the last one from a copy,
 // so lines of every length up to a few blocks, made of the bytes that the rule turns on, must get
-// the same answer as the byte-by-byte scan; a seeded generator keeps a failure repeatable.
+// the same line as the byte-by-byte scan, line feeds among them; a seeded generator keeps a failure
+// repeatable.
 TEST(LinePrefilter, WideAndNarrowScansAgree) {
     if (!__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "this processor has no AVX2, so only the narrow scan runs here";
@@ -36,9 +48,9 @@ TEST(LinePrefilter, WideAndNarrowScansAgree) {
             // Mostly bytes that match nothing, so that lines that cannot match are common too.
             for (std::size_t i = 0; i < length; ++i)
                 line += random() % 8 == 0 ? alphabet[pick(random)] : 'x';
-            const bool narrow = prefilter.MayMatchNarrow(line);
-            ASSERT_EQ(prefilter.MayMatchWide(line), narrow) << "[" << line << "]";
-            mayMatch += narrow ? 1 : 0;
+            const std::size_t narrow = LineOf(line, prefilter.FindNarrow(line));
+            ASSERT_EQ(LineOf(line, prefilter.FindWide(line)), narrow) << "[" << line << "]";
+            mayMatch += narrow != std::string_view::npos ? 1 : 0;
         }
     EXPECT_GT(mayMatch, 1000u);
     EXPECT_LT(mayMatch, 201u * 200u - 1000u);

@@ -251,6 +251,41 @@ TEST(WatchLineInput, ReadsFilesAndStandardInputLineByLine) {
     EXPECT_EQ(fromStandardInput[1]["line_number"], 2);
 }
 
+// Lines that cannot match are passed over a buffer at a time, and the lines that can are still
+// found with their numbers: in the first line, next to where a read ends, before a CR LF ending
+// and on a last line without a line feed, from a file and through a pipe, whose reads are short.
+TEST(WatchLineInput, LinesPassedOverKeepTheNumbersOfThoseFound) {
+    std::string text;
+    std::string wanted;
+    const std::size_t lines = 30000;
+    for (std::size_t n = 1; n <= lines; ++n) {
+        const bool match = n == 1 || n % 997 == 0 || n == 6553 || n == lines;
+        text += match ? fmt::format("p -x MODE={}", n) : fmt::format("p -m nothing x-Mode {}", n);
+        text += n == 6553 ? "\r\n" : n == lines ? "" : "\n";
+        if (match)
+            wanted += fmt::format("{{0}}:{}\tparam\tMode\tignore-case\t{}\n", n, n);
+    }
+    const std::string file = WriteFile("passed-over.txt", text);
+    for (const bool standardInput : {false, true}) {
+        const ProcessResult run =
+            RunProcess(kWatchLine, {"-o", "--params", "Mode", "-f", standardInput ? "-" : file},
+                       standardInput ? text : "");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, fmt::format(fmt::runtime(wanted), standardInput ? "-" : file));
+        EXPECT_EQ(run.err, "");
+    }
+    // A bound below the buffer's size still finds each line too long among them.
+    const std::string longLines =
+        WriteFile("long-passed-over.txt", "p a\np " + std::string(200, 'x') + "\np b\np Mode=1\n");
+    const ProcessResult bounded =
+        RunProcess(kWatchLine, {"-c", "--params", "Mode", "--max-line", "100", "-f", longLines});
+    EXPECT_EQ(bounded.exitCode, 2);
+    EXPECT_EQ(bounded.out, "1\n");
+    EXPECT_EQ(bounded.err, fmt::format("watch-line: {}:2: a command line of 202 bytes, longer than "
+                                       "the 100 of --max-line, skipped\n",
+                                       longLines));
+}
+
 TEST(WatchLineInput, EachLinesResultComesOutBeforeTheNextLineIsIn) {
     StartedProcess started = StartProcess(kWatchLine, {"--matches"});
     ASSERT_GT(started.pid, 0);

@@ -71,7 +71,8 @@ void AddNamesOfFile(const std::string& Option, const std::string& File, Marks Ma
         throw CLI::ValidationError(Option,
                                    fmt::format("{}: {}", Quoted(File), std::strerror(errno)));
     bool tooLong = false;
-    LineReader reader(fd, {}, {kDefaultMaxLineBytes, [&](std::uint64_t) { tooLong = true; }});
+    LineReader reader(
+        fd, {}, {kDefaultMaxLineBytes, [&](std::uint64_t, std::uint64_t) { tooLong = true; }});
     try {
         for (std::string_view line; reader.Next(line);)
             if (!line.empty())

@@ -77,6 +77,11 @@ bool Reporter::FileLine(std::string_view File, std::uint64_t Number, std::string
     return Evaluated(watch_.ShownLine(Line));
 }
 
+std::size_t Reporter::FirstNeeded(std::string_view Lines) {
+    // A line that does not match is shown only with --all-lines.
+    return kept_ == Keep::All ? 0 : watch_.FirstPossibleMatch(Lines);
+}
+
 bool Reporter::Process(const ::Process& Process, std::optional<WallTime> Started) {
     fields_.parent = Process.parent;
     fields_.uid = Process.uid;

@@ -31,6 +31,7 @@ public:
     void Begin(std::string_view Name) override { counts_.Begin(Name); }
     bool Argument(std::uint64_t Number, std::string_view Line) override;
     bool FileLine(std::string_view File, std::uint64_t Number, std::string_view Line) override;
+    std::size_t FirstNeeded(std::string_view Lines) override;
     bool Process(const ::Process& Process, std::optional<WallTime> Started) override;
     void Trouble(std::string_view What, std::string_view Why) override;
     void Waiting() override;

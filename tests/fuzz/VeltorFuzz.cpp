@@ -659,6 +659,18 @@ void EngineAgrees(const Input& In, Outcome Rules, const TStringList& OptionNames
         std::fprintf(stderr, "the engine passed over a line that has matches\n");
         std::abort();
     }
+    // Among lines without items, before it and after it, a line that has matches is not passed
+    // over: the first line that may match is no later than it.
+    if (!Rules.events.empty() && In.line.find('\n') == std::string::npos) {
+        const std::string before = "prog\n\n";
+        const std::string text = before + In.line + "\nprog";
+        const std::size_t found = lists.FindPossibleMatch(text);
+        if (found == std::string::npos || found > before.size() + In.line.size()) {
+            std::fprintf(stderr, "the engine found a possible match at %zu, not in the line\n",
+                         found);
+            std::abort();
+        }
+    }
     expect(EngineEvents(evaluator, In.line, TScope::Entries), Rules.events,
            "the engine, with entries");
     if (evaluator.PassedOver() ||

@@ -67,6 +67,11 @@ public:
 
     // Evaluates a command line of text.
     void EvaluateLine(std::string_view Line, Keep Kept = Keep::All);
+    // Where in `Lines`, joined by line feeds, the first that may match is, or npos when none may;
+    // the lines before it would not match.
+    std::size_t FirstPossibleMatch(std::string_view Lines) const {
+        return evaluator_.Lists().FindPossibleMatch(Lines);
+    }
     // Evaluates a program's arguments as that program would see its own: enclosed by the
     // component's rule for program arguments, entry 0 being the program.
     void EvaluateArguments(const watcher::TStringList& Arguments, Keep Kept = Keep::All);

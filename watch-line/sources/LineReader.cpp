@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include <unistd.h>
@@ -14,13 +15,16 @@ constexpr std::size_t kBlock = std::size_t{64} << 10;
 
 } // namespace
 
-LineReader::LineReader(int Fd, std::function<void()> BeforeWaiting, LineBound Bound)
-    : fd_(Fd), beforeWaiting_(std::move(BeforeWaiting)), bound_(std::move(Bound)), buffer_(kBlock) {
-}
+LineReader::LineReader(int Fd, std::function<void()> BeforeWaiting, LineBound Bound,
+                       LineScout Scout)
+    : fd_(Fd), beforeWaiting_(std::move(BeforeWaiting)), bound_(std::move(Bound)),
+      scout_(std::move(Scout)), buffer_(kBlock) {}
 
 bool LineReader::Next(std::string_view& Line) {
     std::size_t searched = begin_;
     for (;;) {
+        if (PassOver())
+            searched = begin_;
         const void* feed = std::memchr(buffer_.data() + searched, '\n', end_ - searched);
         if (feed != nullptr) {
             const auto at =
@@ -29,11 +33,12 @@ bool LineReader::Next(std::string_view& Line) {
             if (length > 0 && buffer_[at - 1] == '\r')
                 --length;
             const std::size_t begin = std::exchange(begin_, at + 1);
+            ++number_;
             if (length <= bound_.maxBytes) {
                 Line = {buffer_.data() + begin, length};
                 return true;
             }
-            bound_.tooLong(length);
+            bound_.tooLong(number_, length);
             searched = begin_;
             continue;
         }
@@ -46,6 +51,7 @@ bool LineReader::Next(std::string_view& Line) {
         if (!Fill()) {
             if (begin_ == end_)
                 return false;
+            ++number_;
             Line = {buffer_.data() + begin_, end_ - begin_};
             begin_ = end_;
             return true;
@@ -70,7 +76,30 @@ void LineReader::SkipLongLine() {
         }
         length += end_;
     }
-    bound_.tooLong(length);
+    bound_.tooLong(++number_, length);
+}
+
+bool LineReader::PassOver() {
+    // Every whole line read ahead is within the bound only while the buffer is no longer than the
+    // bound allows a line to be; otherwise the long ones must be found line by line.
+    if (!scout_ || buffer_.size() > bound_.maxBytes + 1)
+        return false;
+    const char* from = buffer_.data() + begin_;
+    const void* lastFeed = memrchr(from, '\n', end_ - begin_);
+    if (lastFeed == nullptr)
+        return false;
+    const auto whole = static_cast<std::size_t>(static_cast<const char*>(lastFeed) - from) + 1;
+    const std::size_t needed = scout_({from, whole});
+    std::size_t passed = whole;
+    if (needed != std::string_view::npos) {
+        const void* before = memrchr(from, '\n', needed);
+        passed = before == nullptr
+                     ? 0
+                     : static_cast<std::size_t>(static_cast<const char*>(before) - from) + 1;
+    }
+    number_ += static_cast<std::uint64_t>(std::count(from, from + passed, '\n'));
+    begin_ += passed;
+    return passed > 0;
 }
 
 bool LineReader::Fill() {

@@ -8,6 +8,7 @@
 #include "sources/Processes.h"
 #include "sources/Times.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -24,6 +25,10 @@ public:
     virtual bool Argument(std::uint64_t Number, std::string_view Line) = 0;
     // Line `Number` of `File`, from 1.
     virtual bool FileLine(std::string_view File, std::uint64_t Number, std::string_view Line) = 0;
+    // Where in `Lines` of a file, whole lines each ended by a line feed, the first that must be
+    // handed on is: an offset into it, or npos when none must be. Those before it change nothing
+    // and are passed over, so a file is read at the speed of looking for what may match.
+    virtual std::size_t FirstNeeded(std::string_view Lines) = 0;
     // A running process; `Started` is when it started its program where the kernel told it,
     // nothing for a process found running, which started at its start time.
     virtual bool Process(const Process& Process, std::optional<WallTime> Started) = 0;

@@ -32,19 +32,20 @@ bool ReadFile(const std::string& Name, std::size_t MaxLineBytes, LineSink& Sink)
         Sink.Trouble(shownName, std::strerror(errno));
         return true;
     }
-    // What is done goes out before the reader may wait, so a slow writer's lines show at once.
-    std::uint64_t number = 0;
-    const auto tooLong = [&](std::uint64_t Bytes) {
-        Sink.Trouble(fmt::format("{}:{}", shownName, ++number),
+    const auto tooLong = [&](std::uint64_t Number, std::uint64_t Bytes) {
+        Sink.Trouble(fmt::format("{}:{}", shownName, Number),
                      fmt::format("a command line of {} bytes, longer than the {} of --max-line, "
                                  "skipped",
                                  Bytes, MaxLineBytes));
     };
-    LineReader reader(fd, [&Sink] { Sink.Waiting(); }, {MaxLineBytes, tooLong});
+    // What is done goes out before the reader may wait, so a slow writer's lines show at once.
+    LineReader reader(
+        fd, [&Sink] { Sink.Waiting(); }, {MaxLineBytes, tooLong},
+        [&Sink](std::string_view Lines) { return Sink.FirstNeeded(Lines); });
     bool goOn = true;
     try {
         for (std::string_view line; goOn && reader.Next(line);)
-            goOn = Sink.FileLine(Name, ++number, line);
+            goOn = Sink.FileLine(Name, reader.Number(), line);
     } catch (const ReadError& error) {
         Sink.Trouble(shownName, std::strerror(error.error));
     }

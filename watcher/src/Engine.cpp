@@ -60,6 +60,10 @@ const TStringList& TWatchLists::Options() const {
     return prepared_->options;
 }
 
+std::size_t TWatchLists::FindPossibleMatch(std::string_view Text) const {
+    return prepared_->prefilter.Find(Text);
+}
+
 namespace {
 
 // A found item as a view of the line, or of the evaluator's copy of the groups joined in it.

@@ -199,11 +199,10 @@ bool LinePrefilter::MayBeginAt(const unsigned char* Item) const {
             (dashes & Bit(third, Item[3]))) != 0;
 }
 
-bool LinePrefilter::MayMatchNarrow(std::string_view Line) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(Line.data());
-    const std::size_t size = Line.size();
+std::size_t LinePrefilter::FindNarrow(std::string_view Text) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
+    const std::size_t size = Text.size();
     std::size_t from = 0;
-    bool may = false;
 #if defined(__SSE2__)
     // Sixteen bytes at a time: where the blanks, tabs and quotes are that a byte other than a
     // blank or tab follows, and only there a look at the pairs that follow. Up to four bytes past a
@@ -217,24 +216,32 @@ bool LinePrefilter::MayMatchNarrow(std::string_view Line) const {
                          _mm_cmpeq_epi8(v, quote));
         const __m128i separated =
             _mm_or_si128(_mm_cmpeq_epi8(next, blank), _mm_cmpeq_epi8(next, tab));
-        for (auto mask =
-                 static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(separated, triggers)));
-             mask != 0; mask &= mask - 1)
+        const auto starts =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(separated, triggers)));
+        bool may = false;
+        for (auto mask = starts; mask != 0; mask &= mask - 1)
             may |= MayBeginAt(bytes + from + static_cast<std::size_t>(std::countr_zero(mask)) + 1);
         if (may)
-            return true;
+            for (auto mask = starts;; mask &= mask - 1) {
+                const std::size_t item =
+                    from + static_cast<std::size_t>(std::countr_zero(mask)) + 1;
+                if (MayBeginAt(bytes + item))
+                    return item;
+            }
     }
 #endif
     for (; from + 20 <= size; ++from)
-        may |= IsTrigger(bytes[from]) && MayBeginAt(bytes + from + 1);
+        if (IsTrigger(bytes[from]) && MayBeginAt(bytes + from + 1))
+            return from + 1;
     // The rest through a copy, past the end of which stand blanks, which no watched name begins
     // with.
     std::array<unsigned char, 32 + 4> rest;
     rest.fill(' ');
     std::memcpy(rest.data(), bytes + from, size - from);
     for (std::size_t at = 0; at < size - from; ++at)
-        may |= IsTrigger(rest[at]) && MayBeginAt(rest.data() + at + 1);
-    return may;
+        if (IsTrigger(rest[at]) && MayBeginAt(rest.data() + at + 1))
+            return from + at + 1;
+    return std::string_view::npos;
 }
 
 #if defined(__x86_64__)
@@ -299,12 +306,12 @@ std::uint64_t Before(std::uint64_t Now, std::uint64_t Then, int Places) {
 
 } // namespace
 
-[[gnu::target("avx2")]] bool LinePrefilter::MayMatchWide(std::string_view Line) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(Line.data());
-    const std::size_t size = Line.size();
+[[gnu::target("avx2")]] std::size_t LinePrefilter::FindWide(std::string_view Text) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
+    const std::size_t size = Text.size();
     const HalfByteTables tables{Broadcast(firstLow_), Broadcast(firstHigh_), Broadcast(nextLow_),
                                 Broadcast(nextHigh_)};
-    // The last block is read from a copy with blanks after the line, which no name begins with.
+    // The last block is read from a copy with blanks after the text, which no name begins with.
     std::array<unsigned char, 64 + 32> padded;
     std::uint64_t lastTriggers = 0, lastDashesOrSlashes = 0, lastDashes = 0;
     for (std::size_t base = 0;; base += 64) {
@@ -330,10 +337,10 @@ std::uint64_t Before(std::uint64_t Now, std::uint64_t Then, int Places) {
              candidates &= candidates - 1) {
             const auto at = static_cast<std::size_t>(std::countr_zero(candidates));
             if (Marked(block[at], block[at + 1]))
-                return true;
+                return base + at;
         }
         if (last)
-            return false;
+            return std::string_view::npos;
         lastTriggers = triggers;
         lastDashesOrSlashes = dashesOrSlashes;
         lastDashes = dashes;
@@ -342,8 +349,8 @@ std::uint64_t Before(std::uint64_t Now, std::uint64_t Then, int Places) {
 
 #else
 
-bool LinePrefilter::MayMatchWide(std::string_view Line) const {
-    return MayMatchNarrow(Line);
+std::size_t LinePrefilter::FindWide(std::string_view Text) const {
+    return FindNarrow(Text);
 }
 
 #endif

@@ -43,17 +43,22 @@ public:
     LinePrefilter(std::initializer_list<const PreparedWatch*> Watches,
                   const PreparedWatch& Options);
 
-    // False when no item of `Line` can match any name. `Line` may hold several lines joined by
-    // line feeds: it is then false when none of them can match.
-    bool MayMatch(std::string_view Line) const {
+    // False when no item of `Line` can match any name.
+    bool MayMatch(std::string_view Line) const { return Find(Line) != std::string_view::npos; }
+
+    // Where in `Text`, lines joined by line feeds, the first item that may match begins, or npos
+    // when no line can match: the lines before the one that holds it cannot. A line's last item
+    // is followed by its line feed instead of the end, which lets through as much or more, since
+    // a name of one character lets anything follow.
+    std::size_t Find(std::string_view Text) const {
         if (everyLine_)
-            return true;
-        return wide_ ? MayMatchWide(Line) : MayMatchNarrow(Line);
+            return 0;
+        return wide_ ? FindWide(Text) : FindNarrow(Text);
     }
 
     // The same, each way: with AVX2, which only a processor that has it may run, and without.
-    bool MayMatchWide(std::string_view Line) const;
-    bool MayMatchNarrow(std::string_view Line) const;
+    std::size_t FindWide(std::string_view Text) const;
+    std::size_t FindNarrow(std::string_view Text) const;
 
 private:
     // Whether an item that begins at `Item`, or past a `-`, `/` or `--` there, may match; reads

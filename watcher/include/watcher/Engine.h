@@ -104,6 +104,14 @@ public:
     /// The names of GNU options, as given.
     const TStringList& Options() const;
 
+    /// Where in `Text`, lines joined by line feeds, the first line that may hold a match is: an
+    /// offset into that line, or `std::string_view::npos` when none may. Every line before it is
+    /// one that an evaluation in TScope::MatchesOnly passes over, so a reader of many lines looks
+    /// at a whole buffer at once and splits only the lines from there on, as grep looks for its
+    /// pattern in a buffer before it looks for the line around it. A line that has a match is
+    /// never passed over; one that has none may still be found.
+    std::size_t FindPossibleMatch(std::string_view Text) const;
+
     /// What the engine keeps prepared; only the engine reads it.
     struct Prepared;
 
