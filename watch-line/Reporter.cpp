@@ -32,7 +32,10 @@ Colour ColourFor(Options::Color When) {
 Reporter::Reporter(const Options& Options)
     : options_(Options), colour_(ColourFor(Options.color)), out_(STDOUT_FILENO),
       watch_({Options.paramWatch, Options.switchWatch, Options.optionWatch},
-             {Options.exact, Options.redact}, MatchHandlerFor(Options)),
+             {Options.exact, Options.redact,
+              !Options.journal &&
+                  (Options.format == Format::Matches || Options.count || Options.quiet)},
+             MatchHandlerFor(Options)),
       kept_(Options.allLines && !Options.journal ? Keep::All : Keep::MatchesOnly),
       status_(Options.quiet) {
     if (Options.format == Format::Table && !Options.quiet && !Options.count && !Options.journal)

@@ -52,7 +52,7 @@ Watch::Watch(const WatchNames& Names, const WatchRules& Rules, MatchHandler OnMa
       optionNames_(Names.options), lists_{WatchList(Names.params, Rules.redact),
                                           WatchList(Names.switches, Rules.redact),
                                           WatchList(Names.options, Rules.redact)},
-      exactOnly_(Rules.exactOnly), onMatch_(std::move(OnMatch)) {
+      exactOnly_(Rules.exactOnly), matchesAlone_(Rules.matchesAlone), onMatch_(std::move(OnMatch)) {
     classifier_.useProgramParams = false;
     arguments_.ParamWatch = Names.params;
     arguments_.SwitchWatch = Names.switches;
@@ -74,6 +74,8 @@ Watch::Watch(const WatchNames& Names, const WatchRules& Rules, MatchHandler OnMa
 
 void Watch::EvaluateLine(std::string_view Line, Keep Kept) {
     Clear();
+    if (matchesAlone_ && ShowMatchesAlone(Line))
+        return;
     if (Kept == Keep::All || Counts(Line))
         Evaluate(Line);
 }
@@ -138,6 +140,20 @@ bool Watch::Counts(std::string_view Line) {
         return !counts;
     });
     return counts;
+}
+
+bool Watch::ShowMatchesAlone(std::string_view Line) {
+    evaluator_.Evaluate(Line, [this](const watcher::TMatch& Match) { Hold(Match); });
+    const bool hides = std::any_of(held_.begin(), held_.end(), [&](const Held& Match) {
+        return !Match.reference.empty() && List(Match.kind).Hides(Match.slot);
+    });
+    if (hides) {
+        held_.clear();
+        return false;
+    }
+    for (const Held& match : held_)
+        Show(match, match.reference);
+    return true;
 }
 
 void Watch::Evaluate(std::string_view Line) {

@@ -31,6 +31,9 @@ struct WatchRules {
     bool exactOnly = false;
     // Watched names whose References are hidden, in every list that has them.
     watcher::TStringList redact;
+    // Only the matches are read, not the entries and found items, as by a count or one line per
+    // match: a line is split only where a hidden name's match needs its entries.
+    bool matchesAlone = false;
 };
 
 // One match, valid during the call it is handed to.
@@ -107,6 +110,9 @@ private:
     void Clear();
     // Whether `Line` holds a match that counts, found without splitting a line that cannot.
     bool Counts(std::string_view Line);
+    // Shows the matches of `Line` without its entries; false, with nothing shown, when a hidden
+    // name matched, whose hiding needs them.
+    bool ShowMatchesAlone(std::string_view Line);
     void Evaluate(std::string_view Line);
     void Hold(const watcher::TMatch& Match);
     // Hides what is hidden of the entries held, sorts them into found items, and shows the
@@ -123,6 +129,7 @@ private:
     watcher::TStringList optionNames_;
     std::array<WatchList, kListKinds.size()> lists_;
     bool exactOnly_;
+    bool matchesAlone_;
     Redaction redaction_;
     std::vector<Held> held_;
     MatchHandler onMatch_;

@@ -2,6 +2,7 @@
 #include "sources/LineReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -9,9 +10,29 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kBlock = std::size_t{64} << 10;
+
+// Passed-over lines are counted at the speed they are passed over: sixteen bytes a step where the
+// processor compares that many at once.
+std::uint64_t CountLineFeeds(const char* From, std::size_t Size) {
+    std::uint64_t count = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (; at + 16 <= Size; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + at));
+        count += static_cast<std::uint64_t>(
+            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed)))));
+    }
+#endif
+    return count + static_cast<std::uint64_t>(std::count(From + at, From + Size, '\n'));
+}
 
 } // namespace
 
@@ -97,7 +118,7 @@ bool LineReader::PassOver() {
                      ? 0
                      : static_cast<std::size_t>(static_cast<const char*>(before) - from) + 1;
     }
-    number_ += static_cast<std::uint64_t>(std::count(from, from + passed, '\n'));
+    number_ += CountLineFeeds(from, passed);
     begin_ += passed;
     return passed > 0;
 }
