@@ -5,13 +5,44 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cwchar>
 #include <cwctype>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 bool IsAsciiPrintable(unsigned char Byte) {
     return Byte >= 0x20 && Byte < 0x7f;
+}
+
+// Where the run of printable ASCII from `From` ends, a double quote and a backslash ending it too
+// unless `QuotesToo`. Most texts are such runs whole, so they are passed sixteen bytes a step
+// where the processor compares that many at once (`bench/watch-line/measure.py`, table and JSON).
+std::size_t PlainEnd(std::string_view Text, std::size_t From, bool QuotesToo) {
+    const auto plain = [QuotesToo](unsigned char Byte) {
+        return IsAsciiPrintable(Byte) && (QuotesToo || (Byte != '"' && Byte != '\\'));
+    };
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7e),
+                  quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    for (; From + 16 <= Text.size(); From += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + From));
+        // Bytes from 0x80 on are negative, and so below 0x20, when compared as signed.
+        __m128i other = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpgt_epi8(v, above));
+        if (!QuotesToo)
+            other = _mm_or_si128(
+                other, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(other)); mask != 0)
+            return From + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
+    while (From < Text.size() && plain(static_cast<unsigned char>(Text[From])))
+        ++From;
+    return From;
 }
 
 // The characters that change the direction in which a terminal lays out the text after them, so
@@ -76,12 +107,9 @@ void AppendForTerminal(fmt::memory_buffer& Out, std::string_view Piece, bool Quo
     // Runs of what is copied as it is go in whole, each with one copy, and only the rest is
     // decoded (`bench/watch-line/measure.py`, the table).
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < Piece.size();) {
+    for (std::size_t i = PlainEnd(Piece, 0, !Quoted); i < Piece.size();
+         i = PlainEnd(Piece, i, !Quoted)) {
         const auto byte = static_cast<unsigned char>(Piece[i]);
-        if (IsAsciiPrintable(byte) && (!Quoted || (byte != '"' && byte != '\\'))) {
-            ++i;
-            continue;
-        }
         const Utf8Step step = byte < 0x80 ? Utf8Step{1, byte} : FirstCharacter(Piece.substr(i));
         if (byte >= 0x80 && ShowsInTerminal(step)) {
             i += step.length;
@@ -97,14 +125,6 @@ void AppendForTerminal(fmt::memory_buffer& Out, std::string_view Piece, bool Quo
     }
     Append(Out, Piece.substr(copied));
 }
-
-// Bytes that JSON takes as they are; every other one needs a look.
-constexpr std::array<bool, 256> kJsonPlain = [] {
-    std::array<bool, 256> plain{};
-    for (std::size_t c = 0x20; c < 0x7f; ++c)
-        plain[c] = c != '"' && c != '\\';
-    return plain;
-}();
 
 void AppendJsonEscape(fmt::memory_buffer& Out, std::uint32_t Code) {
     const auto out = fmt::appender(Out);
@@ -161,12 +181,7 @@ bool IsUnsafeToShow(std::uint32_t Code) {
 bool ShowsAsItIs(std::string_view Text) {
     if (!Text.empty() && Text.front() == '"')
         return false;
-    for (std::size_t i = 0; i < Text.size();) {
-        const auto byte = static_cast<unsigned char>(Text[i]);
-        if (IsAsciiPrintable(byte)) {
-            ++i;
-            continue;
-        }
+    for (std::size_t i = PlainEnd(Text, 0, true); i < Text.size(); i = PlainEnd(Text, i, true)) {
         const Utf8Step step = FirstCharacter(Text.substr(i));
         if (!ShowsInTerminal(step))
             return false;
@@ -181,12 +196,8 @@ void AppendEscaped(fmt::memory_buffer& Out, std::string_view Piece) {
 
 void AppendJsonCharacters(fmt::memory_buffer& Out, std::string_view Piece) {
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < Piece.size();) {
-        const auto byte = static_cast<unsigned char>(Piece[i]);
-        if (kJsonPlain[byte]) {
-            ++i;
-            continue;
-        }
+    for (std::size_t i = PlainEnd(Piece, 0, false); i < Piece.size();
+         i = PlainEnd(Piece, i, false)) {
         const Utf8Step step = FirstCharacter(Piece.substr(i));
         if (step.code != kNotUtf8 && step.code >= 0x80 && !IsUnsafeToShow(step.code)) {
             i += step.length;

@@ -2,7 +2,6 @@
 #include "sources/LineReader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -19,16 +18,22 @@ namespace {
 constexpr std::size_t kBlock = std::size_t{64} << 10;
 
 // Passed-over lines are counted at the speed they are passed over: sixteen bytes a step where the
-// processor compares that many at once.
+// processor compares that many at once, each byte's count kept in a byte for up to 255 steps.
 std::uint64_t CountLineFeeds(const char* From, std::size_t Size) {
     std::uint64_t count = 0;
     std::size_t at = 0;
 #if defined(__SSE2__)
-    const __m128i feed = _mm_set1_epi8('\n');
-    for (; at + 16 <= Size; at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + at));
-        count += static_cast<std::uint64_t>(
-            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed)))));
+    const __m128i feed = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (at + 16 <= Size) {
+        const std::size_t steps = std::min<std::size_t>((Size - at) / 16, 255);
+        __m128i counts = zero;
+        for (std::size_t step = 0; step < steps; ++step, at += 16)
+            counts = _mm_sub_epi8(
+                counts,
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(From + at)), feed));
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        count +=
+            static_cast<std::uint64_t>(_mm_extract_epi16(sums, 0) + _mm_extract_epi16(sums, 4));
     }
 #endif
     return count + static_cast<std::uint64_t>(std::count(From + at, From + Size, '\n'));
