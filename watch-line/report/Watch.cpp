@@ -76,8 +76,11 @@ void Watch::EvaluateLine(std::string_view Line, Keep Kept) {
     Clear();
     if (matchesAlone_ && ShowMatchesAlone(Line))
         return;
-    if (Kept == Keep::All || Counts(Line))
-        Evaluate(Line);
+    // A line that may match is evaluated once, with its entries, and dropped if nothing counts.
+    if (Kept == Keep::MatchesOnly &&
+        evaluator_.Lists().FindPossibleMatch(Line) == std::string_view::npos)
+        return;
+    Evaluate(Line, Kept);
 }
 
 void Watch::EvaluateArguments(const watcher::TStringList& Arguments, Keep Kept) {
@@ -133,15 +136,6 @@ void Watch::Clear() {
     held_.clear();
 }
 
-bool Watch::Counts(std::string_view Line) {
-    bool counts = false;
-    evaluator_.Evaluate(Line, [&](const watcher::TMatch& Match) {
-        counts = !exactOnly_ || Match.caseMatch;
-        return !counts;
-    });
-    return counts;
-}
-
 bool Watch::ShowMatchesAlone(std::string_view Line) {
     evaluator_.Evaluate(Line, [this](const watcher::TMatch& Match) { Hold(Match); });
     const bool hides = std::any_of(held_.begin(), held_.end(), [&](const Held& Match) {
@@ -156,9 +150,15 @@ bool Watch::ShowMatchesAlone(std::string_view Line) {
     return true;
 }
 
-void Watch::Evaluate(std::string_view Line) {
+void Watch::Evaluate(std::string_view Line, Keep Kept) {
     evaluator_.Evaluate(
         Line, [this](const watcher::TMatch& Match) { Hold(Match); }, watcher::TScope::Entries);
+    if (Kept == Keep::MatchesOnly && std::none_of(held_.begin(), held_.end(), [&](const Held& M) {
+            return !exactOnly_ || M.exact;
+        })) {
+        held_.clear();
+        return;
+    }
     const std::vector<std::string_view>& entries = evaluator_.Entries();
     watcher::TStringList& kept = classifier_.ParamString;
     // Assigned in place, so that each entry's storage is kept from line to line.

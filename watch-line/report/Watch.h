@@ -108,12 +108,11 @@ private:
     };
 
     void Clear();
-    // Whether `Line` holds a match that counts, found without splitting a line that cannot.
-    bool Counts(std::string_view Line);
     // Shows the matches of `Line` without its entries; false, with nothing shown, when a hidden
     // name matched, whose hiding needs them.
     bool ShowMatchesAlone(std::string_view Line);
-    void Evaluate(std::string_view Line);
+    // Holds the matches of `Line` and its entries; with `Kept` MatchesOnly, only if one counts.
+    void Evaluate(std::string_view Line, Keep Kept);
     void Hold(const watcher::TMatch& Match);
     // Hides what is hidden of the entries held, sorts them into found items, and shows the
     // matches held.
