@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 
@@ -40,6 +42,21 @@ std::size_t PlainEnd(std::string_view Text, std::size_t From, bool QuotesToo) {
             return From + static_cast<std::size_t>(std::countr_zero(mask));
     }
 #endif
+    // Eight bytes a step as one number: a byte at or above 0x80, below 0x20, or equal to one of
+    // the others sets its top bit in `other` (the tests may also set a later byte's, never when all
+    // are plain).
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    const auto hasZero = [](std::uint64_t X) { return (X - kOnes) & ~X & kTops; };
+    for (; From + 8 <= Text.size(); From += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, Text.data() + From, 8);
+        std::uint64_t other =
+            (x & kTops) | ((x - 0x20 * kOnes) & ~x & kTops) | hasZero(x ^ (0x7f * kOnes));
+        if (!QuotesToo)
+            other |= hasZero(x ^ ('"' * kOnes)) | hasZero(x ^ ('\\' * kOnes));
+        if (other != 0)
+            break;
+    }
     while (From < Text.size() && plain(static_cast<unsigned char>(Text[From])))
         ++From;
     return From;

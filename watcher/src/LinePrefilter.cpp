@@ -295,13 +295,9 @@ struct HalfByteTables {
 
 #undef WATCHER_WIDE
 
-std::uint64_t Join(std::uint32_t Low, std::uint32_t High) {
-    return std::uint64_t{Low} | std::uint64_t{High} << 32;
-}
-
 // Bit i: what bit i - `Places` was, the last block's bits carried in.
-std::uint64_t Before(std::uint64_t Now, std::uint64_t Then, int Places) {
-    return Now << Places | Then >> (64 - Places);
+std::uint32_t Before(std::uint32_t Now, std::uint32_t Then, int Places) {
+    return Now << Places | Then >> (32 - Places);
 }
 
 } // namespace
@@ -311,29 +307,29 @@ std::uint64_t Before(std::uint64_t Now, std::uint64_t Then, int Places) {
     const std::size_t size = Text.size();
     const HalfByteTables tables{Broadcast(firstLow_), Broadcast(firstHigh_), Broadcast(nextLow_),
                                 Broadcast(nextHigh_)};
-    // The last block is read from a copy with blanks after the text, which no name begins with.
-    std::array<unsigned char, 64 + 32> padded;
-    std::uint64_t lastTriggers = 0, lastDashesOrSlashes = 0, lastDashes = 0;
-    for (std::size_t base = 0;; base += 64) {
-        const bool last = size - base <= 64;
+    // Blocks of 32, so that a short line that may match is mostly told by its first, read where
+    // it lies. The last block is read from a copy with blanks after the text, which no name
+    // begins with; the byte after a block is read as the next of its last.
+    std::array<unsigned char, 64> padded;
+    std::uint32_t lastTriggers = 0, lastDashesOrSlashes = 0, lastDashes = 0;
+    for (std::size_t base = 0;; base += 32) {
+        const bool last = size - base <= 32;
         const unsigned char* block = bytes + base;
         if (last) {
             padded.fill(' ');
             std::memcpy(padded.data(), block, size - base);
             block = padded.data();
         }
-        const WideMasks low = ReadHalf(block, tables), high = ReadHalf(block + 32, tables);
-        const std::uint64_t triggers = Join(low.triggers, high.triggers);
-        const std::uint64_t dashesOrSlashes = Join(low.dashesOrSlashes, high.dashesOrSlashes);
-        const std::uint64_t dashes = Join(low.dashes, high.dashes);
+        const WideMasks masks = ReadHalf(block, tables);
         // Where an item may begin: after a trigger, after a `-` or `/` after one, or after a `--`
         // after one.
-        const std::uint64_t starts =
-            Before(triggers, lastTriggers, 1) |
-            (Before(dashesOrSlashes, lastDashesOrSlashes, 1) & Before(triggers, lastTriggers, 2)) |
-            (Before(dashes, lastDashes, 1) & Before(dashes, lastDashes, 2) &
-             Before(triggers, lastTriggers, 3));
-        for (std::uint64_t candidates = starts & Join(low.pairs, high.pairs); candidates != 0;
+        const std::uint32_t starts =
+            Before(masks.triggers, lastTriggers, 1) |
+            (Before(masks.dashesOrSlashes, lastDashesOrSlashes, 1) &
+             Before(masks.triggers, lastTriggers, 2)) |
+            (Before(masks.dashes, lastDashes, 1) & Before(masks.dashes, lastDashes, 2) &
+             Before(masks.triggers, lastTriggers, 3));
+        for (std::uint32_t candidates = starts & masks.pairs; candidates != 0;
              candidates &= candidates - 1) {
             const auto at = static_cast<std::size_t>(std::countr_zero(candidates));
             if (Marked(block[at], block[at + 1]))
@@ -341,9 +337,9 @@ std::uint64_t Before(std::uint64_t Now, std::uint64_t Then, int Places) {
         }
         if (last)
             return std::string_view::npos;
-        lastTriggers = triggers;
-        lastDashesOrSlashes = dashesOrSlashes;
-        lastDashes = dashes;
+        lastTriggers = masks.triggers;
+        lastDashesOrSlashes = masks.dashesOrSlashes;
+        lastDashes = masks.dashes;
     }
 }
 

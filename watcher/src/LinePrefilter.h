@@ -28,12 +28,13 @@ namespace watcher {
 // a name's first. Where some name is empty, or begins with a blank, no line is passed over; an
 // empty option name never matches. The fuzzer holds this to the rules (tests/fuzz/VeltorFuzz.cpp).
 //
-// The pairs are looked for 64 bytes at a time. Where the processor has AVX2, each byte is sorted
+// Where the processor has AVX2, the pairs are looked for 32 bytes at a time: each byte is sorted
 // by two look-ups of its half-bytes into at most eight classes as a first byte and eight as a
 // second, planned from the table so that every marked pair shares a class, and only the places
 // where such a pair stands right after one of those bytes are looked up in the table; the rest is
 // a few operations on bit masks, one bit per byte, as simdjson finds its structure. Elsewhere,
-// each byte after a blank, tab or quote is looked up (`BM_Prefilter` in bench/LineBench.cpp).
+// each byte after a blank, tab or quote is looked up. A file of command lines is read at the speed
+// of this look (bench/watch-line/measure.py, against grep).
 class LinePrefilter {
 public:
     // Passes no line over.
