@@ -57,13 +57,23 @@ TEST_P(EngineLines, GiveTheComponentsMatches) {
     // With blanks after it, which change nothing, every item of the line has 16 bytes after its
     // start, and short names are matched by their bytes (ShortNames.h).
     for (const std::string& line : {c.line, c.line + std::string(16, ' ')})
-        for (const TScope scope : {TScope::MatchesOnly, TScope::Entries}) {
+        for (const TScope scope : {TScope::MatchesOnly, TScope::Entries, TScope::Items}) {
             const Seen seen = EvaluateLine(evaluator, line, scope);
             EXPECT_EQ(seen.events, c.events);
-            if (scope == TScope::Entries) {
+            const auto texts = [](const std::vector<std::string_view>& Views) {
+                return TStringList(Views.begin(), Views.end());
+            };
+            if (scope != TScope::MatchesOnly) {
                 EXPECT_FALSE(evaluator.PassedOver());
-                EXPECT_EQ(TStringList(evaluator.Entries().begin(), evaluator.Entries().end()),
-                          c.entries);
+                EXPECT_EQ(texts(evaluator.Entries()), c.entries);
+            }
+            // The blanks after the line add no item.
+            if (scope == TScope::Items) {
+                EXPECT_EQ(texts(evaluator.FoundParams()), c.params);
+                EXPECT_EQ(texts(evaluator.FoundSwitches()), c.switches);
+            } else {
+                EXPECT_TRUE(evaluator.FoundParams().empty());
+                EXPECT_TRUE(evaluator.FoundSwitches().empty());
             }
             if (evaluator.PassedOver()) {
                 EXPECT_TRUE(c.events.empty());

@@ -679,6 +679,16 @@ void EngineAgrees(const Input& In, Outcome Rules, const TStringList& OptionNames
         std::fprintf(stderr, "the engine's entries part from the rules'\n");
         std::abort();
     }
+    expect(EngineEvents(evaluator, In.line, TScope::Items), Rules.events,
+           "the engine, with found items");
+    const auto same = [](const std::vector<std::string_view>& Views, const TStringList& Texts) {
+        return std::equal(Views.begin(), Views.end(), Texts.begin(), Texts.end());
+    };
+    if (!same(evaluator.Entries(), Rules.entries) || !same(evaluator.FoundParams(), Rules.params) ||
+        !same(evaluator.FoundSwitches(), Rules.switches)) {
+        std::fprintf(stderr, "the engine's found items part from the rules'\n");
+        std::abort();
+    }
     if (!Rules.events.empty()) {
         const std::size_t half = (Rules.events.size() + 1) / 2;
         expect(EngineEvents(evaluator, In.line, TScope::MatchesOnly, half),

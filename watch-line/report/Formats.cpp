@@ -140,7 +140,7 @@ void WriteJsonProcess(Output& Out, const ProcessFields& Process) {
 }
 
 // Items one a line in brackets, the first beside the title; a dash for none.
-void WriteItems(Output& Out, std::string_view Title, const watcher::TStringList& Items) {
+void WriteItems(Output& Out, std::string_view Title, const Watch::Texts& Items) {
     fmt::memory_buffer& buffer = Out.Buffer();
     fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{:<10}"), Title);
     if (Items.empty())
@@ -154,7 +154,7 @@ void WriteItems(Output& Out, std::string_view Title, const watcher::TStringList&
     }
 }
 
-void WriteJsonList(Output& Out, std::string_view Key, const watcher::TStringList& Items) {
+void WriteJsonList(Output& Out, std::string_view Key, const Watch::Texts& Items) {
     fmt::memory_buffer& buffer = Out.Buffer();
     fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"{}\":["), Key);
     for (std::size_t i = 0; i < Items.size(); ++i) {

@@ -120,7 +120,7 @@ std::string_view Watch::ShownLine(std::string_view Line) {
 
 std::string_view Watch::JoinedEntries() {
     joined_.clear();
-    for (const std::string& entry : classifier_.ParamString) {
+    for (const std::string_view entry : Entries()) {
         if (!joined_.empty())
             joined_ += ' ';
         joined_ += entry;
@@ -130,6 +130,10 @@ std::string_view Watch::JoinedEntries() {
 
 void Watch::Clear() {
     matched_ = false;
+    fromLine_ = false;
+    entries_.clear();
+    params_.clear();
+    switches_.clear();
     for (WatchList& list : lists_)
         list.Clear();
     redaction_.Clear();
@@ -152,16 +156,27 @@ bool Watch::ShowMatchesAlone(std::string_view Line) {
 
 void Watch::Evaluate(std::string_view Line, Keep Kept) {
     evaluator_.Evaluate(
-        Line, [this](const watcher::TMatch& Match) { Hold(Match); }, watcher::TScope::Entries);
+        Line, [this](const watcher::TMatch& Match) { Hold(Match); }, watcher::TScope::Items);
     if (Kept == Keep::MatchesOnly && std::none_of(held_.begin(), held_.end(), [&](const Held& M) {
             return !exactOnly_ || M.exact;
         })) {
         held_.clear();
         return;
     }
+    const bool hides = std::any_of(held_.begin(), held_.end(), [&](const Held& Match) {
+        return !Match.reference.empty() && List(Match.kind).Hides(Match.slot);
+    });
+    if (!hides) {
+        // Shown as the line has them, without a copy.
+        fromLine_ = true;
+        for (const Held& match : held_)
+            Show(match, match.reference);
+        return;
+    }
+    // Hiding writes over the entries, so they are copied, assigned in place so that each entry's
+    // storage is kept from line to line.
     const std::vector<std::string_view>& entries = evaluator_.Entries();
     watcher::TStringList& kept = classifier_.ParamString;
-    // Assigned in place, so that each entry's storage is kept from line to line.
     kept.resize(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
         kept[i].assign(entries[i]);
@@ -184,6 +199,12 @@ void Watch::Evaluated() {
         redaction_.Apply(kept);
     // Without watched names, the component only sorts the entries into found items.
     classifier_.SettingsLoaded();
+    const auto view = [](const watcher::TStringList& From, Texts& To) {
+        To.assign(From.begin(), From.end());
+    };
+    view(classifier_.ParamString, entries_);
+    view(classifier_.FoundParams(), params_);
+    view(classifier_.FoundSwitches(), switches_);
     for (const Held& match : held_)
         Show(match, hidden && !match.reference.empty() && redaction_.Touches(match.entries)
                         ? Hidden()

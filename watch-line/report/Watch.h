@@ -79,11 +79,13 @@ public:
     // component's rule for program arguments, entry 0 being the program.
     void EvaluateArguments(const watcher::TStringList& Arguments, Keep Kept = Keep::All);
 
-    // The last evaluation's entries and found items, with their hidden parts hidden; not the
-    // line's after an evaluation that kept only its matches and found none that counts.
-    const watcher::TStringList& Entries() const { return classifier_.ParamString; }
-    const watcher::TStringList& Params() const { return classifier_.FoundParams(); }
-    const watcher::TStringList& Switches() const { return classifier_.FoundSwitches(); }
+    // The last evaluation's entries and found items, with their hidden parts hidden; empty after
+    // an evaluation that kept only its matches. Views of the line where nothing of it is hidden,
+    // else of copies: valid until the next evaluation, while the line is.
+    using Texts = std::vector<std::string_view>;
+    const Texts& Entries() const { return fromLine_ ? evaluator_.Entries() : entries_; }
+    const Texts& Params() const { return fromLine_ ? evaluator_.FoundParams() : params_; }
+    const Texts& Switches() const { return fromLine_ ? evaluator_.FoundSwitches() : switches_; }
     const WatchList& List(ListKind Kind) const { return lists_[static_cast<std::size_t>(Kind)]; }
     // Whether the last evaluation found any match that counts.
     bool Matched() const { return matched_; }
@@ -114,15 +116,20 @@ private:
     // Holds the matches of `Line` and its entries; with `Kept` MatchesOnly, only if one counts.
     void Evaluate(std::string_view Line, Keep Kept);
     void Hold(const watcher::TMatch& Match);
-    // Hides what is hidden of the entries held, sorts them into found items, and shows the
-    // matches held.
+    // Hides what is hidden of the entries held by the classifier, sorts them into found items, and
+    // shows the matches held.
     void Evaluated();
     void Show(const Held& Match, const std::string& Reference);
     WatchList& ListOf(ListKind Kind) { return lists_[static_cast<std::size_t>(Kind)]; }
 
     watcher::TWatchEvaluator evaluator_;
-    // Holds the entries, and sorts them into the found items; it watches nothing itself.
+    // Holds the entries where some of them are hidden, or a program's, and sorts them into the
+    // found items; it watches nothing itself.
     watcher::TVeltor classifier_;
+    // Whether the entries and found items are the evaluator's views of the line; else views of
+    // the classifier's.
+    bool fromLine_ = false;
+    Texts entries_, params_, switches_;
     // Evaluates a program's arguments, which are entries already, and the option rule's names.
     watcher::TVeltor arguments_;
     watcher::TStringList optionNames_;

@@ -90,6 +90,8 @@ template <typename Buffer> void Refill(Buffer& Scratch, std::size_t Needed) {
 // item being matched, one for each list, each sized for its list's names.
 struct TWatchEvaluator::Scratch {
     std::vector<std::string_view> entries;
+    std::vector<std::string_view> foundParams;
+    std::vector<std::string_view> foundSwitches;
     std::vector<Item> switches;
     // The group being joined, and the texts of those joined so far, one after another: room for
     // the whole line is made before the first, since a line's groups together are never longer
@@ -103,6 +105,8 @@ struct TWatchEvaluator::Scratch {
     // A line of `Size` bytes has fewer entries and items than bytes, and groups no longer.
     void Start(std::size_t Size) {
         Refill(entries, Size);
+        Refill(foundParams, Size);
+        Refill(foundSwitches, Size);
         Refill(switches, Size);
         Refill(groups, Size);
     }
@@ -133,6 +137,14 @@ bool TWatchEvaluator::PassedOver() const {
 
 const std::vector<std::string_view>& TWatchEvaluator::Entries() const {
     return scratch_->entries;
+}
+
+const std::vector<std::string_view>& TWatchEvaluator::FoundParams() const {
+    return scratch_->foundParams;
+}
+
+const std::vector<std::string_view>& TWatchEvaluator::FoundSwitches() const {
+    return scratch_->foundSwitches;
 }
 
 namespace {
@@ -170,13 +182,20 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     s.switchWalk.SizeFor(switches);
 
     bool stopped = false;
+    const bool keepItems = Scope == TScope::Items;
     const auto found = [&](bool IsSwitch, std::string_view Text, std::size_t Readable,
                            const ItemSource& Source) {
+        // Only a group joined from several entries is not a view of the line.
+        const bool joined = Source.lastEntry != Source.firstEntry;
+        if (keepItems) {
+            if (joined)
+                Text = s.Keep(Text, Line.size());
+            (IsSwitch ? s.foundSwitches : s.foundParams).push_back(Text);
+        }
         const PreparedWatch& watch = IsSwitch ? switches : params;
         if (stopped || watch.Names().empty() || !watch.MayMatch(Text))
             return;
-        // Only a group joined from several entries is not a view of the line.
-        if (Source.lastEntry != Source.firstEntry)
+        if (joined && !keepItems)
             Text = s.Keep(Text, Line.size());
         const Item item{Text,
                         Readable,
@@ -195,7 +214,7 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     };
     ItemClassifier classifier(found, s.group);
     std::size_t index = 0;
-    const bool keepEntries = Scope == TScope::Entries || !lists.options.empty();
+    const bool keepEntries = Scope != TScope::MatchesOnly || !lists.options.empty();
     ForEachWord(Line, [&](std::string_view Word, std::size_t Readable) {
         if (keepEntries)
             s.entries.push_back(Word);

@@ -128,6 +128,9 @@ enum class TScope : std::uint8_t {
     MatchesOnly,
     /// The matches, and the line's entries in `Entries()` afterwards: every line is split.
     Entries,
+    /// The matches, the entries, and every found item in `FoundParams()` and `FoundSwitches()`
+    /// afterwards, as TVeltor finds them: every line is split and sorted.
+    Items,
 };
 
 /// Evaluates lines against shared watch lists. It holds the scratch buffers that evaluations write
@@ -179,9 +182,17 @@ public:
     /// Whether the last evaluation passed its line over, unsplit, because no match could be in it.
     bool PassedOver() const;
 
-    /// The entries of the last line evaluated with TScope::Entries, as views of that line: valid
-    /// while the line is, until the next evaluation.
+    /// The entries of the last line evaluated with TScope::Entries or TScope::Items, as views of
+    /// that line: valid while the line is, until the next evaluation.
     const std::vector<std::string_view>& Entries() const;
+    /// The parameters found in the last line evaluated with TScope::Items, in order, as views of
+    /// that line, or, for a quoted group joined from several entries, of the evaluator's copy of
+    /// it: valid while the line is, until the next evaluation; as TVeltor::FoundParams() holds
+    /// them.
+    const std::vector<std::string_view>& FoundParams() const;
+    /// The switches found likewise, without their `-` or `/`, as TVeltor::FoundSwitches() holds
+    /// them.
+    const std::vector<std::string_view>& FoundSwitches() const;
 
     /// The scratch buffers; only the engine reads them.
     struct Scratch;
