@@ -59,10 +59,12 @@ void AddProcessFields(JournalFields& Fields, const Origin& Where) {
 } // namespace
 
 void JournalFormat::Add(const Match& Event) {
-    std::string key = std::string(KindWord(Event.kind)) + ":" + Event.name;
+    std::string key = std::string(KindWord(Event.kind)) + ":";
+    key += Event.name;
     const auto [at, added] = at_.try_emplace(std::move(key), found_.size());
     if (added) {
-        found_.push_back({Event.kind, Event.exact, Event.name, Event.reference});
+        found_.push_back(
+            {Event.kind, Event.exact, std::string(Event.name), std::string(Event.reference)});
         return;
     }
     Found& found = found_[at->second];

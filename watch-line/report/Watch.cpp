@@ -14,7 +14,7 @@ constexpr std::size_t kMaxReference = 255;
 
 // The first `kMaxReference` characters of an option's value, a byte that does not decode counting
 // as one, as the component counts.
-std::string ReferenceOf(std::string_view Value) {
+std::string_view ReferenceOf(std::string_view Value) {
     std::size_t end = 0;
     std::mbstate_t state{};
     for (std::size_t count = 0; count < kMaxReference && end < Value.size(); ++count) {
@@ -25,12 +25,7 @@ std::string ReferenceOf(std::string_view Value) {
         }
         end += length;
     }
-    return std::string(Value.substr(0, end));
-}
-
-const std::string& Hidden() {
-    static const std::string hidden(kHidden);
-    return hidden;
+    return Value.substr(0, end);
 }
 
 ListKind KindOf(watcher::TWatchKind Kind) {
@@ -52,15 +47,18 @@ Watch::Watch(const WatchNames& Names, const WatchRules& Rules, MatchHandler OnMa
       optionNames_(Names.options), lists_{WatchList(Names.params, Rules.redact),
                                           WatchList(Names.switches, Rules.redact),
                                           WatchList(Names.options, Rules.redact)},
-      exactOnly_(Rules.exactOnly), matchesAlone_(Rules.matchesAlone), onMatch_(std::move(OnMatch)) {
+      exactOnly_(Rules.exactOnly), matchesAlone_(Rules.matchesAlone),
+      anyHidden_(!Rules.redact.empty()), onMatch_(std::move(OnMatch)) {
     classifier_.useProgramParams = false;
     arguments_.ParamWatch = Names.params;
     arguments_.SwitchWatch = Names.switches;
     arguments_.useProgramParams = false;
     const auto found = [this](ListKind Kind, bool CaseMatch, std::string Name,
                               std::string Reference) {
-        held_.push_back({Kind, CaseMatch, List(Kind).SlotOf(Name), std::move(Name),
-                         arguments_.MatchedEntries(), 0, std::move(Reference)});
+        const std::size_t slot = List(Kind).SlotOf(Name);
+        const std::string_view name = owned_.emplace_back(std::move(Name));
+        held_.push_back({Kind, CaseMatch, slot, name, arguments_.MatchedEntries(), 0,
+                         owned_.emplace_back(std::move(Reference))});
     };
     arguments_.OnParamMatch = [found](watcher::TVeltor*, bool CaseMatch, std::string Param,
                                       std::string Reference) {
@@ -138,9 +136,17 @@ void Watch::Clear() {
         list.Clear();
     redaction_.Clear();
     held_.clear();
+    owned_.clear();
 }
 
 bool Watch::ShowMatchesAlone(std::string_view Line) {
+    if (!anyHidden_) {
+        evaluator_.Evaluate(Line, [this](const watcher::TMatch& Match) {
+            const Held match = HeldOf(Match);
+            Show(match, match.reference);
+        });
+        return true;
+    }
     evaluator_.Evaluate(Line, [this](const watcher::TMatch& Match) { Hold(Match); });
     const bool hides = std::any_of(held_.begin(), held_.end(), [&](const Held& Match) {
         return !Match.reference.empty() && List(Match.kind).Hides(Match.slot);
@@ -155,6 +161,18 @@ bool Watch::ShowMatchesAlone(std::string_view Line) {
 }
 
 void Watch::Evaluate(std::string_view Line, Keep Kept) {
+    if (!anyHidden_) {
+        // Nothing is hidden, so each match is shown as it is found, and the line as it is.
+        evaluator_.Evaluate(
+            Line,
+            [this](const watcher::TMatch& Match) {
+                const Held match = HeldOf(Match);
+                Show(match, match.reference);
+            },
+            watcher::TScope::Items);
+        fromLine_ = matched_ || Kept == Keep::All;
+        return;
+    }
     evaluator_.Evaluate(
         Line, [this](const watcher::TMatch& Match) { Hold(Match); }, watcher::TScope::Items);
     if (Kept == Keep::MatchesOnly && std::none_of(held_.begin(), held_.end(), [&](const Held& M) {
@@ -207,37 +225,30 @@ void Watch::Evaluated() {
     view(classifier_.FoundSwitches(), switches_);
     for (const Held& match : held_)
         Show(match, hidden && !match.reference.empty() && redaction_.Touches(match.entries)
-                        ? Hidden()
+                        ? kHidden
                         : match.reference);
 }
 
-void Watch::Hold(const watcher::TMatch& Match) {
+Watch::Held Watch::HeldOf(const watcher::TMatch& Match) const {
     const ListKind kind = KindOf(Match.kind);
     const std::size_t slot = List(kind).SlotAt(Match.name);
-    if (kind != ListKind::Option) {
-        held_.push_back({kind,
-                         Match.caseMatch,
-                         slot,
-                         std::string(Match.nameText),
-                         {Match.firstEntry, Match.lastEntry},
-                         0,
-                         std::string(Match.reference)});
-        return;
-    }
+    if (kind != ListKind::Option)
+        return {kind, Match.caseMatch, slot, Match.nameText, {Match.firstEntry, Match.lastEntry},
+                0,    Match.reference};
     // An option's whole value ends its match, and is the whole of the next entry or ends the
     // option's own, which the match begins; its Reference is cut as the component cuts its own.
     const std::size_t valueFrom =
         Match.firstEntry == Match.lastEntry ? Match.end - Match.reference.size() - Match.begin : 0;
-    held_.push_back({kind,
-                     Match.caseMatch,
-                     slot,
-                     std::string(Match.nameText),
-                     {Match.lastEntry, Match.lastEntry},
-                     valueFrom,
-                     ReferenceOf(Match.reference)});
+    return {kind,
+            Match.caseMatch,
+            slot,
+            Match.nameText,
+            {Match.lastEntry, Match.lastEntry},
+            valueFrom,
+            ReferenceOf(Match.reference)};
 }
 
-void Watch::Show(const Held& Match, const std::string& Reference) {
+void Watch::Show(const Held& Match, std::string_view Reference) {
     if (exactOnly_ && !Match.exact)
         return;
     matched_ = true;

@@ -9,6 +9,7 @@
 #include <watcher/Veltor.h>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,8 @@ struct Match {
     ListKind kind;
     bool exact;
     // The watched name, as its list has it.
-    const std::string& name;
-    const std::string& reference;
+    std::string_view name;
+    std::string_view reference;
 };
 
 // What is kept of a command line that matched nothing that counts.
@@ -101,12 +102,13 @@ private:
         ListKind kind;
         bool exact;
         std::size_t slot;
-        std::string name;
+        // Views of the lists' names and of the line, or of `owned_` for a program's arguments.
+        std::string_view name;
         // The entries its Reference was taken from.
         watcher::TEntrySpan entries;
         // For an option's value, where it begins in its entry.
         std::size_t valueFrom;
-        std::string reference;
+        std::string_view reference;
     };
 
     void Clear();
@@ -115,11 +117,12 @@ private:
     bool ShowMatchesAlone(std::string_view Line);
     // Holds the matches of `Line` and its entries; with `Kept` MatchesOnly, only if one counts.
     void Evaluate(std::string_view Line, Keep Kept);
-    void Hold(const watcher::TMatch& Match);
+    Held HeldOf(const watcher::TMatch& Match) const;
+    void Hold(const watcher::TMatch& Match) { held_.push_back(HeldOf(Match)); }
     // Hides what is hidden of the entries held by the classifier, sorts them into found items, and
     // shows the matches held.
     void Evaluated();
-    void Show(const Held& Match, const std::string& Reference);
+    void Show(const Held& Match, std::string_view Reference);
     WatchList& ListOf(ListKind Kind) { return lists_[static_cast<std::size_t>(Kind)]; }
 
     watcher::TWatchEvaluator evaluator_;
@@ -138,6 +141,10 @@ private:
     bool matchesAlone_;
     Redaction redaction_;
     std::vector<Held> held_;
+    // Where no name is hidden, matches are shown as they are found, and none is held.
+    bool anyHidden_;
+    // The names and References that the component hands a program's matches in.
+    std::deque<std::string> owned_;
     MatchHandler onMatch_;
     bool matched_ = false;
     std::string joined_;

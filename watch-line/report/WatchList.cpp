@@ -30,7 +30,7 @@ std::size_t WatchList::SlotOf(std::string_view Name) const {
     return found == slotOf_.end() ? kNone : found->second;
 }
 
-void WatchList::Show(std::size_t Slot, bool Exact, const std::string& Reference) {
+void WatchList::Show(std::size_t Slot, bool Exact, std::string_view Reference) {
     matched_ = true;
     SlotState& slot = slots_[Slot];
     if (!slot.touched) {

@@ -54,7 +54,7 @@ public:
     bool Hides(std::size_t Slot) const { return slots_[Slot].hidden; }
 
     // A match of the slot's name: its rows show `Exact` or `IgnoringCase` and `Reference`.
-    void Show(std::size_t Slot, bool Exact, const std::string& Reference);
+    void Show(std::size_t Slot, bool Exact, std::string_view Reference);
     // Back to no match, for the next evaluation.
     void Clear();
 
