@@ -44,22 +44,25 @@ std::size_t PlainEnd(std::string_view Text, std::size_t From, bool QuotesToo) {
 #endif
     // Eight bytes a step as one number: a byte at or above 0x80, below 0x20, or equal to one of
     // the others sets its top bit in `other` (the tests may also set a later byte's, never when all
-    // are plain).
+    // are plain). The last few bytes are read into a number of plain letters.
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
     const auto hasZero = [](std::uint64_t X) { return (X - kOnes) & ~X & kTops; };
-    for (; From + 8 <= Text.size(); From += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, Text.data() + From, 8);
+    const auto allPlain = [&](std::uint64_t X) {
         std::uint64_t other =
-            (x & kTops) | ((x - 0x20 * kOnes) & ~x & kTops) | hasZero(x ^ (0x7f * kOnes));
+            (X & kTops) | ((X - 0x20 * kOnes) & ~X & kTops) | hasZero(X ^ (0x7f * kOnes));
         if (!QuotesToo)
-            other |= hasZero(x ^ ('"' * kOnes)) | hasZero(x ^ ('\\' * kOnes));
-        if (other != 0)
+            other |= hasZero(X ^ ('"' * kOnes)) | hasZero(X ^ ('\\' * kOnes));
+        return other == 0;
+    };
+    for (; From < Text.size(); From += 8) {
+        std::uint64_t x = 'a' * kOnes;
+        std::memcpy(&x, Text.data() + From, std::min<std::size_t>(8, Text.size() - From));
+        if (!allPlain(x))
             break;
     }
     while (From < Text.size() && plain(static_cast<unsigned char>(Text[From])))
         ++From;
-    return From;
+    return std::min(From, Text.size());
 }
 
 // The characters that change the direction in which a terminal lays out the text after them, so
