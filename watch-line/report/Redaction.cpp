@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
-void Redaction::HideItem(const watcher::TStringList& Entries, watcher::TEntrySpan Span) {
+void Redaction::HideItem(const std::vector<std::string_view>& Entries, watcher::TEntrySpan Span) {
     for (std::size_t i = Span.first; i <= Span.last; ++i) {
         const std::size_t separator = Entries[i].find_first_of("=:");
-        if (separator == std::string::npos)
+        if (separator == std::string_view::npos)
             continue;
         HideFrom(i, separator + 1);
         for (std::size_t rest = i + 1; rest <= Span.last; ++rest)

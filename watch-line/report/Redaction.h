@@ -27,7 +27,7 @@ public:
     // The item made of the entries of `Span` matched a hidden name with a Reference: a watched
     // name followed by `=` or `:` ends at or after the first of them, so all that follows that
     // one, the Reference among it, is hidden.
-    void HideItem(const watcher::TStringList& Entries, watcher::TEntrySpan Span);
+    void HideItem(const std::vector<std::string_view>& Entries, watcher::TEntrySpan Span);
     // Hides entry `Entry` from its byte `From` on.
     void HideFrom(std::size_t Entry, std::size_t From);
 

@@ -72,8 +72,10 @@ Watch::Watch(const WatchNames& Names, const WatchRules& Rules, MatchHandler OnMa
 
 void Watch::EvaluateLine(std::string_view Line, Keep Kept) {
     Clear();
-    if (matchesAlone_ && ShowMatchesAlone(Line))
+    if (matchesAlone_) {
+        ShowMatchesAlone(Line);
         return;
+    }
     // A line that may match is evaluated once, with its entries, and dropped if nothing counts.
     if (Kept == Keep::MatchesOnly &&
         evaluator_.Lists().FindPossibleMatch(Line) == std::string_view::npos)
@@ -139,25 +141,18 @@ void Watch::Clear() {
     owned_.clear();
 }
 
-bool Watch::ShowMatchesAlone(std::string_view Line) {
+void Watch::ShowMatchesAlone(std::string_view Line) {
     if (!anyHidden_) {
         evaluator_.Evaluate(Line, [this](const watcher::TMatch& Match) {
             const Held match = HeldOf(Match);
             Show(match, match.reference);
         });
-        return true;
+        return;
     }
-    evaluator_.Evaluate(Line, [this](const watcher::TMatch& Match) { Hold(Match); });
-    const bool hides = std::any_of(held_.begin(), held_.end(), [&](const Held& Match) {
-        return !Match.reference.empty() && List(Match.kind).Hides(Match.slot);
-    });
-    if (hides) {
-        held_.clear();
-        return false;
-    }
-    for (const Held& match : held_)
-        Show(match, match.reference);
-    return true;
+    // What is hidden is known from the entries' texts, which are not written over here.
+    evaluator_.Evaluate(
+        Line, [this](const watcher::TMatch& Match) { Hold(Match); }, watcher::TScope::Entries);
+    ShowHeld(evaluator_.Entries());
 }
 
 void Watch::Evaluate(std::string_view Line, Keep Kept) {
@@ -203,16 +198,8 @@ void Watch::Evaluate(std::string_view Line, Keep Kept) {
 
 void Watch::Evaluated() {
     watcher::TStringList& kept = classifier_.ParamString;
-    for (const Held& match : held_) {
-        if (match.reference.empty() || !List(match.kind).Hides(match.slot))
-            continue;
-        // A secret is hidden however its name matched, even by a match that does not count.
-        if (match.kind == ListKind::Option)
-            redaction_.HideFrom(match.entries.first, match.valueFrom);
-        else
-            redaction_.HideItem(kept, match.entries);
-    }
-    const bool hidden = redaction_.Any();
+    entries_.assign(kept.begin(), kept.end());
+    const bool hidden = Hide(entries_);
     if (hidden)
         redaction_.Apply(kept);
     // Without watched names, the component only sorts the entries into found items.
@@ -223,10 +210,31 @@ void Watch::Evaluated() {
     view(classifier_.ParamString, entries_);
     view(classifier_.FoundParams(), params_);
     view(classifier_.FoundSwitches(), switches_);
+    ShowHeld(hidden);
+}
+
+bool Watch::Hide(const Texts& Entries) {
+    for (const Held& match : held_) {
+        if (match.reference.empty() || !List(match.kind).Hides(match.slot))
+            continue;
+        // A secret is hidden however its name matched, even by a match that does not count.
+        if (match.kind == ListKind::Option)
+            redaction_.HideFrom(match.entries.first, match.valueFrom);
+        else
+            redaction_.HideItem(Entries, match.entries);
+    }
+    return redaction_.Any();
+}
+
+void Watch::ShowHeld(bool Hidden) {
     for (const Held& match : held_)
-        Show(match, hidden && !match.reference.empty() && redaction_.Touches(match.entries)
+        Show(match, Hidden && !match.reference.empty() && redaction_.Touches(match.entries)
                         ? kHidden
                         : match.reference);
+}
+
+void Watch::ShowHeld(const Texts& Entries) {
+    ShowHeld(Hide(Entries));
 }
 
 Watch::Held Watch::HeldOf(const watcher::TMatch& Match) const {

@@ -33,7 +33,7 @@ struct WatchRules {
     // Watched names whose References are hidden, in every list that has them.
     watcher::TStringList redact;
     // Only the matches are read, not the entries and found items, as by a count or one line per
-    // match: a line is split only where a hidden name's match needs its entries.
+    // match: a line is split only where hidden names need its entries to tell what they hide.
     bool matchesAlone = false;
 };
 
@@ -112,9 +112,8 @@ private:
     };
 
     void Clear();
-    // Shows the matches of `Line` without its entries; false, with nothing shown, when a hidden
-    // name matched, whose hiding needs them.
-    bool ShowMatchesAlone(std::string_view Line);
+    // Shows the matches of `Line`, and keeps no entries or found items.
+    void ShowMatchesAlone(std::string_view Line);
     // Holds the matches of `Line` and its entries; with `Kept` MatchesOnly, only if one counts.
     void Evaluate(std::string_view Line, Keep Kept);
     Held HeldOf(const watcher::TMatch& Match) const;
@@ -122,6 +121,13 @@ private:
     // Hides what is hidden of the entries held by the classifier, sorts them into found items, and
     // shows the matches held.
     void Evaluated();
+    // Marks what the matches held hide of `Entries`, the texts the evaluation found; true when
+    // anything is hidden.
+    bool Hide(const Texts& Entries);
+    // Shows the matches held, a Reference that touches a hidden part as hidden where `Hidden`.
+    void ShowHeld(bool Hidden);
+    // The same, once what they hide of `Entries` is marked.
+    void ShowHeld(const Texts& Entries);
     void Show(const Held& Match, std::string_view Reference);
     WatchList& ListOf(ListKind Kind) { return lists_[static_cast<std::size_t>(Kind)]; }
 
