@@ -140,9 +140,10 @@ void WriteJsonProcess(Output& Out, const ProcessFields& Process) {
 }
 
 // Items one a line in brackets, the first beside the title; a dash for none.
+// `Title` is given padded to the width of the titles' column.
 void WriteItems(Output& Out, std::string_view Title, const Watch::Texts& Items) {
     fmt::memory_buffer& buffer = Out.Buffer();
-    fmt::format_to(fmt::appender(buffer), FMT_COMPILE("{:<10}"), Title);
+    Append(buffer, Title);
     if (Items.empty())
         Append(buffer, std::string_view("-\n"));
     for (std::size_t i = 0; i < Items.size(); ++i) {
@@ -154,9 +155,10 @@ void WriteItems(Output& Out, std::string_view Title, const Watch::Texts& Items) 
     }
 }
 
-void WriteJsonList(Output& Out, std::string_view Key, const Watch::Texts& Items) {
+// `Field` is the list's key as JSON writes it, from the comma before it to the bracket after it.
+void WriteJsonList(Output& Out, std::string_view Field, const Watch::Texts& Items) {
     fmt::memory_buffer& buffer = Out.Buffer();
-    fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"{}\":["), Key);
+    Append(buffer, Field);
     for (std::size_t i = 0; i < Items.size(); ++i) {
         if (i > 0)
             buffer.push_back(',');
@@ -180,21 +182,22 @@ std::string_view JsonModeFields(MatchMode Mode) {
     return R"(,"mode":null,"matched":false,"exact":false,"reference":)";
 }
 
-std::string_view JsonRowsKey(ListKind Kind) {
+// The key of a list's rows as JSON writes it, from the comma before it to the bracket after it.
+std::string_view JsonRowsField(ListKind Kind) {
     switch (Kind) {
     case ListKind::Param:
-        return "paramWatch";
+        return R"(,"paramWatch":[)";
     case ListKind::Switch:
-        return "switchWatch";
+        return R"(,"switchWatch":[)";
     case ListKind::Option:
         break;
     }
-    return "optionWatch";
+    return R"(,"optionWatch":[)";
 }
 
 void WriteJsonRows(Output& Out, ListKind Kind, const WatchList& List) {
     fmt::memory_buffer& buffer = Out.Buffer();
-    fmt::format_to(fmt::appender(buffer), FMT_COMPILE(",\"{}\":["), JsonRowsKey(Kind));
+    Append(buffer, JsonRowsField(Kind));
     const std::vector<WatchRow>& rows = List.Rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const WatchRow& row = rows[i];
@@ -262,9 +265,9 @@ void TableFormat::Write(const Origin& Where, std::string_view Line, const Watch&
     Append(buffer, std::string_view("\nline      ["));
     WriteVisible(Out, Line);
     Append(buffer, std::string_view("]\n"));
-    WriteItems(Out, "entries", Watch.Entries());
-    WriteItems(Out, "params", Watch.Params());
-    WriteItems(Out, "switches", Watch.Switches());
+    WriteItems(Out, "entries   ", Watch.Entries());
+    WriteItems(Out, "params    ", Watch.Params());
+    WriteItems(Out, "switches  ", Watch.Switches());
 
     Append(buffer, header_);
     for (const ListKind kind : kListKinds) {
@@ -310,9 +313,9 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
     }
     Append(buffer, std::string_view(",\"line\":"));
     WriteJsonString(Out, Line);
-    WriteJsonList(Out, "entries", Watch.Entries());
-    WriteJsonList(Out, "params", Watch.Params());
-    WriteJsonList(Out, "switches", Watch.Switches());
+    WriteJsonList(Out, ",\"entries\":[", Watch.Entries());
+    WriteJsonList(Out, ",\"params\":[", Watch.Params());
+    WriteJsonList(Out, ",\"switches\":[", Watch.Switches());
     for (const ListKind kind : kListKinds)
         WriteJsonRows(Out, kind, Watch.List(kind));
     Append(buffer, std::string_view("}\n"));
