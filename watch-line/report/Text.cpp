@@ -17,22 +17,28 @@
 
 namespace {
 
-bool IsAsciiPrintable(unsigned char Byte) {
-    return Byte >= 0x20 && Byte < 0x7f;
-}
-
 // Where the run of printable ASCII from `From` ends, a double quote and a backslash ending it too
 // unless `QuotesToo`. Most texts are such runs whole, so they are passed sixteen bytes a step
 // where the processor compares that many at once (`bench/watch-line/measure.py`, table and JSON).
+// For each byte, whether it is printable ASCII, a double quote and a backslash included ([1]) or
+// not ([0]).
+constexpr std::array<std::array<bool, 256>, 2> kPlain = [] {
+    std::array<std::array<bool, 256>, 2> plain{};
+    for (std::size_t c = 0x20; c < 0x7f; ++c) {
+        plain[1][c] = true;
+        plain[0][c] = c != '"' && c != '\\';
+    }
+    return plain;
+}();
+
 std::size_t PlainEnd(std::string_view Text, std::size_t From, bool QuotesToo) {
-    const auto plain = [QuotesToo](unsigned char Byte) {
-        return IsAsciiPrintable(Byte) && (QuotesToo || (Byte != '"' && Byte != '\\'));
-    };
+    const std::size_t size = Text.size();
+    const char* data = Text.data();
 #if defined(__SSE2__)
     const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7e),
                   quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-    for (; From + 16 <= Text.size(); From += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + From));
+    for (; From + 16 <= size; From += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + From));
         // Bytes from 0x80 on are negative, and so below 0x20, when compared as signed.
         __m128i other = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpgt_epi8(v, above));
         if (!QuotesToo)
@@ -44,25 +50,23 @@ std::size_t PlainEnd(std::string_view Text, std::size_t From, bool QuotesToo) {
 #endif
     // Eight bytes a step as one number: a byte at or above 0x80, below 0x20, or equal to one of
     // the others sets its top bit in `other` (the tests may also set a later byte's, never when all
-    // are plain). The last few bytes are read into a number of plain letters.
+    // are plain).
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
     const auto hasZero = [](std::uint64_t X) { return (X - kOnes) & ~X & kTops; };
-    const auto allPlain = [&](std::uint64_t X) {
+    for (; From + 8 <= size; From += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, data + From, 8);
         std::uint64_t other =
-            (X & kTops) | ((X - 0x20 * kOnes) & ~X & kTops) | hasZero(X ^ (0x7f * kOnes));
+            (x & kTops) | ((x - 0x20 * kOnes) & ~x & kTops) | hasZero(x ^ (0x7f * kOnes));
         if (!QuotesToo)
-            other |= hasZero(X ^ ('"' * kOnes)) | hasZero(X ^ ('\\' * kOnes));
-        return other == 0;
-    };
-    for (; From < Text.size(); From += 8) {
-        std::uint64_t x = 'a' * kOnes;
-        std::memcpy(&x, Text.data() + From, std::min<std::size_t>(8, Text.size() - From));
-        if (!allPlain(x))
+            other |= hasZero(x ^ ('"' * kOnes)) | hasZero(x ^ ('\\' * kOnes));
+        if (other != 0)
             break;
     }
-    while (From < Text.size() && plain(static_cast<unsigned char>(Text[From])))
+    const std::array<bool, 256>& plain = kPlain[QuotesToo ? 1 : 0];
+    while (From < size && plain[static_cast<unsigned char>(data[From])])
         ++From;
-    return std::min(From, Text.size());
+    return From;
 }
 
 // The characters that change the direction in which a terminal lays out the text after them, so
