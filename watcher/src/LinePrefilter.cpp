@@ -85,6 +85,7 @@ LinePrefilter::LinePrefilter(std::initializer_list<const PreparedWatch*> Watches
     // follow.
     constexpr char32_t kAnyNext = 0xFFFFFFFFu;
     std::vector<std::pair<char32_t, char32_t>> heads;
+    heads.reserve(names.size());
     for (const std::u32string* name : names)
         heads.emplace_back(name->front(), name->size() == 1 ? kAnyNext : (*name)[1]);
     std::ranges::sort(heads);
