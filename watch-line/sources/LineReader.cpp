@@ -44,24 +44,25 @@ std::uint64_t CountLineFeeds(const char* From, std::size_t Size) {
 LineReader::LineReader(int Fd, std::function<void()> BeforeWaiting, LineBound Bound,
                        LineScout Scout)
     : fd_(Fd), beforeWaiting_(std::move(BeforeWaiting)), bound_(std::move(Bound)),
-      scout_(std::move(Scout)), buffer_(kBlock) {}
+      scout_(std::move(Scout)), buffer_(std::make_unique_for_overwrite<char[]>(kBlock)),
+      capacity_(kBlock) {}
 
 bool LineReader::Next(std::string_view& Line) {
     std::size_t searched = begin_;
     for (;;) {
         if (PassOver())
             searched = begin_;
-        const void* feed = std::memchr(buffer_.data() + searched, '\n', end_ - searched);
+        const void* feed = std::memchr(buffer_.get() + searched, '\n', end_ - searched);
         if (feed != nullptr) {
             const auto at =
-                static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data());
+                static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.get());
             std::size_t length = at - begin_;
             if (length > 0 && buffer_[at - 1] == '\r')
                 --length;
             const std::size_t begin = std::exchange(begin_, at + 1);
             ++number_;
             if (length <= bound_.maxBytes) {
-                Line = {buffer_.data() + begin, length};
+                Line = {buffer_.get() + begin, length};
                 return true;
             }
             bound_.tooLong(number_, length);
@@ -78,7 +79,7 @@ bool LineReader::Next(std::string_view& Line) {
             if (begin_ == end_)
                 return false;
             ++number_;
-            Line = {buffer_.data() + begin_, end_ - begin_};
+            Line = {buffer_.get() + begin_, end_ - begin_};
             begin_ = end_;
             return true;
         }
@@ -92,10 +93,10 @@ void LineReader::SkipLongLine() {
         begin_ = end_ = 0;
         if (!Fill())
             break;
-        const void* feed = std::memchr(buffer_.data(), '\n', end_);
+        const void* feed = std::memchr(buffer_.get(), '\n', end_);
         if (feed != nullptr) {
             const auto at =
-                static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data());
+                static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.get());
             length += at;
             begin_ = at + 1;
             break;
@@ -108,9 +109,9 @@ void LineReader::SkipLongLine() {
 bool LineReader::PassOver() {
     // Every whole line read ahead is within the bound only while the buffer is no longer than the
     // bound allows a line to be; otherwise the long ones must be found line by line.
-    if (!scout_ || buffer_.size() > bound_.maxBytes + 1)
+    if (!scout_ || capacity_ > bound_.maxBytes + 1)
         return false;
-    const char* from = buffer_.data() + begin_;
+    const char* from = buffer_.get() + begin_;
     const void* lastFeed = memrchr(from, '\n', end_ - begin_);
     if (lastFeed == nullptr)
         return false;
@@ -133,23 +134,22 @@ bool LineReader::Fill() {
         return false;
     const std::size_t pending = end_ - begin_;
     if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, pending);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, pending);
         begin_ = 0;
         end_ = pending;
     }
-    if (buffer_.size() > kBlock && pending < kBlock) {
+    if (capacity_ > kBlock && pending < kBlock) {
         // The long line has gone: give its room back.
-        buffer_.resize(kBlock);
-        buffer_.shrink_to_fit();
-    } else if (pending == buffer_.size()) {
+        Reallocate(kBlock);
+    } else if (pending == capacity_) {
         // A line longer than the buffer: half as much again keeps the room unused by it small,
         // and one byte past the bound is enough to tell a line too long.
-        buffer_.resize(std::min(buffer_.size() + buffer_.size() / 2, bound_.maxBytes + 1));
+        Reallocate(std::min(capacity_ + capacity_ / 2, bound_.maxBytes + 1));
     }
     if (beforeWaiting_)
         beforeWaiting_();
     for (;;) {
-        const ssize_t got = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        const ssize_t got = read(fd_, buffer_.get() + end_, capacity_ - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
             return true;
@@ -161,4 +161,11 @@ bool LineReader::Fill() {
         if (errno != EINTR)
             throw ReadError{errno};
     }
+}
+
+void LineReader::Reallocate(std::size_t Size) {
+    auto room = std::make_unique_for_overwrite<char[]>(Size);
+    std::memcpy(room.get(), buffer_.get(), end_);
+    buffer_ = std::move(room);
+    capacity_ = Size;
 }

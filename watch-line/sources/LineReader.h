@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -52,12 +53,16 @@ private:
     bool Fill();
     // Passes over the rest of a line that is already longer than the bound.
     void SkipLongLine();
+    // Moves what is read to room for `Size` bytes.
+    void Reallocate(std::size_t Size);
 
     int fd_;
     std::function<void()> beforeWaiting_;
     LineBound bound_;
     LineScout scout_;
-    std::vector<char> buffer_;
+    // Room that is never written takes no memory, so it is left as it comes (`Reallocate`).
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool atEnd_ = false;

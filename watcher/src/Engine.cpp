@@ -83,6 +83,11 @@ template <typename Buffer> void Refill(Buffer& Scratch, std::size_t Needed) {
     Scratch.clear();
 }
 
+template <typename Buffer> void AtLeast(Buffer& Scratch, std::size_t Room) {
+    if (Scratch.capacity() < Room)
+        Scratch.reserve(Room);
+}
+
 } // namespace
 
 // What each evaluation writes over: the entries of the line, the switches that may match (their
@@ -215,6 +220,18 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     ItemClassifier classifier(found, s.group);
     std::size_t index = 0;
     const bool keepEntries = Scope != TScope::MatchesOnly || !lists.options.empty();
+    // Command lines seldom have more than an entry for every 8 bytes, nor more than half of them
+    // one kind of item, nor a switch that may match in every 32 bytes: room for that many is made
+    // at once, so that a long line's views are seldom
+    // moved as they grow, and room that is never written takes no memory
+    // (bench/watch-line/measure.py, one long line).
+    if (keepEntries)
+        AtLeast(s.entries, Line.size() / 8);
+    AtLeast(s.switches, Line.size() / 32);
+    if (keepItems) {
+        AtLeast(s.foundParams, Line.size() / 16);
+        AtLeast(s.foundSwitches, Line.size() / 16);
+    }
     ForEachWord(Line, [&](std::string_view Word, std::size_t Readable) {
         if (keepEntries)
             s.entries.push_back(Word);
