@@ -51,9 +51,16 @@ void WriteVisible(Output& Out, std::string_view Text) {
 }
 
 void WriteJsonString(Output& Out, std::string_view Text) {
-    Out.Buffer().push_back('"');
-    WritePieces(Out, Text, AppendJsonCharacters);
-    Out.Buffer().push_back('"');
+    fmt::memory_buffer& buffer = Out.Buffer();
+    buffer.push_back('"');
+    // Most texts are a piece of their own, and many of the rows' References empty.
+    if (Text.size() <= kPiece) {
+        AppendJsonCharacters(buffer, Text);
+        Out.WriteFullBlocks();
+    } else {
+        WritePieces(Out, Text, AppendJsonCharacters);
+    }
+    buffer.push_back('"');
 }
 
 void WriteWhere(Output& Out, const Origin& Where) {
