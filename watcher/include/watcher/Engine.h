@@ -123,8 +123,9 @@ private:
 /// What the caller wants of an evaluation besides the matches.
 /// Example: \ref engine/main.cpp.
 enum class TScope : std::uint8_t {
-    /// The matches alone: a line that holds no byte that a watched name could begin an item with
-    /// is passed over without being split, and `Entries()` is then left empty.
+    /// The matches alone: a line in which no item can begin with two bytes that a watched name's
+    /// first two characters could begin with, in any case of the locale, is passed over without
+    /// being split, and `Entries()` is then left empty.
     MatchesOnly,
     /// The matches, and the line's entries in `Entries()` afterwards: every line is split.
     Entries,
