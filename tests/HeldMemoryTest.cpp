@@ -118,8 +118,9 @@ TEST(HeldMemory, FollowsTheLinesWhenTheyShrink) {
     watcher::TWatchEvaluator evaluator(watcher::TWatchLists({"a"}, {"b"}));
     const auto evaluate = [&](std::string_view Line) {
         v.Execute_LINE(Line);
-        evaluator.Evaluate(
-            Line, [](const watcher::TMatch&) {}, watcher::TScope::Entries);
+        for (const auto scope : {watcher::TScope::Entries, watcher::TScope::Items})
+            evaluator.Evaluate(
+                Line, [](const watcher::TMatch&) {}, scope);
     };
     evaluate("prog a");
     const long long before = live;

@@ -36,11 +36,12 @@ import sys
 import tempfile
 import time
 
+from followed import cpu_seconds, figures_line, print_load_average, status_kib, verdict
+
 CATCH_TARGET = 0.999
 CPU_PER_10000_TARGET = 0.5
 BLINDING_MEMORY_TARGET_KIB = 64 * 1024
 MEMORY_GROWTH_TARGET_KIB = 1024
-TICKS = os.sysconf("SC_CLK_TCK")
 WAYS = ("bpf", "events")
 MODE_LINES = {
     "bpf": "watch-line: following new processes through eBPF at each exec, as --via asks",
@@ -63,16 +64,11 @@ class Follower:
         self.mode = self.process.stderr.readline().rstrip("\n")
         self.refused = None if self.mode == MODE_LINES[way] else self.mode
 
-    def _proc(self, name):
-        with open(f"/proc/{self.process.pid}/{name}") as file:
-            return file.read()
-
     def cpu_seconds(self):
-        fields = self._proc("stat").rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / TICKS  # utime and stime, fields 14 and 15
+        return cpu_seconds(self.process.pid)
 
     def kib(self, field):
-        return int(re.search(rf"^{field}:\s+(\d+)", self._proc("status"), re.M).group(1))
+        return status_kib(self.process.pid, field)
 
     def stop(self):
         """Ends it as a user would; gives its figures' line and the arguments of each process's
@@ -92,8 +88,7 @@ class Follower:
             entries = re.search(r'"entries":(\[.*?\]),"params"', line).group(1)
             reports.setdefault(pid, []).append(entries)
         self.out.close()
-        figures = err.strip().splitlines()[-1] if err.strip() else ""
-        return figures, reports, long_records
+        return figures_line(err), reports, long_records
 
 
 def exact(reports, pid, arguments):
@@ -243,17 +238,12 @@ def memory(watch_line, exec_bursts, linger, execs):
     return results, None
 
 
-def verdict(ok):
-    return "met" if ok else "missed"
-
-
 def main():
     if len(sys.argv) not in (5, 6):
         sys.exit("usage: every_exec.py WATCH_LINE EXEC_BURSTS LINGER SCRUB [EXECS]")
     watch_line, exec_bursts, linger, scrub = sys.argv[1:5]
     execs = int(sys.argv[5]) if len(sys.argv) == 6 else 1_000_000
-    with open("/proc/loadavg") as load:
-        print(f"load average before: {' '.join(load.read().split()[:3])}")
+    print_load_average()
     ok = True
     row = "{:52} {:>14} {:>14}  {}"
     print("\nEvery exec, through eBPF beside the kernel's process events (the connector)")

@@ -36,6 +36,8 @@ import sys
 import tempfile
 import time
 
+from followed import cpu_seconds, figures_line, print_load_average, status_kib, verdict
+
 EVENTS_20MS_TARGET = 0.999
 SCAN_300MS_TARGET = 0.95
 # Three times what scanning caught before a program's opening woke it (bench/README.md).
@@ -45,7 +47,6 @@ EVENTS_CPU_TARGET = 0.005  # of one core
 SCAN_CPU_TARGET = 0.03
 SCAN_RUNNING = 300  # processes running while scanning is measured, at least
 MEMORY_GROWTH_TARGET_KIB = 1024  # after EXECS runs over after 10,000, at most
-TICKS = os.sysconf("SC_CLK_TCK")
 EVENTS_LINE = ("watch-line: following new processes through the kernel's process events, "
                "as --via asks")
 
@@ -63,19 +64,16 @@ class Following:
         self.mode = self.process.stderr.readline().rstrip("\n")
 
     def cpu_seconds(self):
-        with open(f"/proc/{self.process.pid}/stat") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / TICKS  # utime and stime, fields 14 and 15
+        return cpu_seconds(self.process.pid)
 
     def resident_kib(self):
-        with open(f"/proc/{self.process.pid}/status") as status:
-            return int(re.search(r"^VmRSS:\s+(\d+)", status.read(), re.M).group(1))
+        return status_kib(self.process.pid, "VmRSS")
 
     def stop(self):
         """Ends it as a user would, and gives its figures' line."""
         self.process.send_signal(signal.SIGTERM)
         _, err = self.process.communicate()
-        return err.strip().splitlines()[-1] if err.strip() else ""
+        return figures_line(err)
 
 
 def seen(figures):
@@ -149,18 +147,13 @@ def memory(watch_line, exec_bursts, linger, execs):
         return (sizes, following.stop()), None
 
 
-def verdict(ok):
-    return "met" if ok else "missed"
-
-
 def main():
     if len(sys.argv) not in (5, 6):
         sys.exit("usage: follow.py WATCH_LINE EXEC_BURSTS LINGER LINGER_DYNAMIC [EXECS]")
     watch_line, exec_bursts, linger, linger_dynamic = sys.argv[1:5]
     execs = int(sys.argv[5]) if len(sys.argv) == 6 else 1_000_000
     ok = True
-    with open("/proc/loadavg") as load:
-        print(f"load average before: {' '.join(load.read().split()[:3])}")
+    print_load_average()
 
     print(f"\n{'caught with their arguments':44} {'exact':>8} {'all fields':>11}  target")
     cases = [

@@ -106,9 +106,7 @@ void Watch::EvaluateArguments(const watcher::TStringList& Arguments, Keep Kept) 
                              valueFrom,
                              ReferenceOf(Option.value)});
         });
-    if (Kept == Keep::MatchesOnly && !std::any_of(held_.begin(), held_.end(), [&](const Held& M) {
-            return !exactOnly_ || M.exact;
-        }))
+    if (Kept == Keep::MatchesOnly && !AnyHeldCounts())
         return;
     classifier_.ParamString = arguments_.ParamString;
     Evaluated();
@@ -143,10 +141,7 @@ void Watch::Clear() {
 
 void Watch::ShowMatchesAlone(std::string_view Line) {
     if (!anyHidden_) {
-        evaluator_.Evaluate(Line, [this](const watcher::TMatch& Match) {
-            const Held match = HeldOf(Match);
-            Show(match, match.reference);
-        });
+        evaluator_.Evaluate(Line, [this](const watcher::TMatch& Match) { ShowNow(Match); });
         return;
     }
     // What is hidden is known from the entries' texts, which are not written over here.
@@ -159,27 +154,17 @@ void Watch::Evaluate(std::string_view Line, Keep Kept) {
     if (!anyHidden_) {
         // Nothing is hidden, so each match is shown as it is found, and the line as it is.
         evaluator_.Evaluate(
-            Line,
-            [this](const watcher::TMatch& Match) {
-                const Held match = HeldOf(Match);
-                Show(match, match.reference);
-            },
-            watcher::TScope::Items);
+            Line, [this](const watcher::TMatch& Match) { ShowNow(Match); }, watcher::TScope::Items);
         fromLine_ = matched_ || Kept == Keep::All;
         return;
     }
     evaluator_.Evaluate(
         Line, [this](const watcher::TMatch& Match) { Hold(Match); }, watcher::TScope::Items);
-    if (Kept == Keep::MatchesOnly && std::none_of(held_.begin(), held_.end(), [&](const Held& M) {
-            return !exactOnly_ || M.exact;
-        })) {
+    if (Kept == Keep::MatchesOnly && !AnyHeldCounts()) {
         held_.clear();
         return;
     }
-    const bool hides = std::any_of(held_.begin(), held_.end(), [&](const Held& Match) {
-        return !Match.reference.empty() && List(Match.kind).Hides(Match.slot);
-    });
-    if (!hides) {
+    if (std::none_of(held_.begin(), held_.end(), [this](const Held& M) { return Hides(M); })) {
         // Shown as the line has them, without a copy.
         fromLine_ = true;
         for (const Held& match : held_)
@@ -215,7 +200,7 @@ void Watch::Evaluated() {
 
 bool Watch::Hide(const Texts& Entries) {
     for (const Held& match : held_) {
-        if (match.reference.empty() || !List(match.kind).Hides(match.slot))
+        if (!Hides(match))
             continue;
         // A secret is hidden however its name matched, even by a match that does not count.
         if (match.kind == ListKind::Option)
@@ -235,6 +220,20 @@ void Watch::ShowHeld(bool Hidden) {
 
 void Watch::ShowHeld(const Texts& Entries) {
     ShowHeld(Hide(Entries));
+}
+
+bool Watch::AnyHeldCounts() const {
+    return std::any_of(held_.begin(), held_.end(),
+                       [this](const Held& Match) { return !exactOnly_ || Match.exact; });
+}
+
+bool Watch::Hides(const Held& Match) const {
+    return !Match.reference.empty() && List(Match.kind).Hides(Match.slot);
+}
+
+void Watch::ShowNow(const watcher::TMatch& Match) {
+    const Held match = HeldOf(Match);
+    Show(match, match.reference);
 }
 
 Watch::Held Watch::HeldOf(const watcher::TMatch& Match) const {

@@ -117,6 +117,12 @@ private:
     // Holds the matches of `Line` and its entries; with `Kept` MatchesOnly, only if one counts.
     void Evaluate(std::string_view Line, Keep Kept);
     Held HeldOf(const watcher::TMatch& Match) const;
+    // Whether a match held counts, as one that `Show` shows.
+    bool AnyHeldCounts() const;
+    // Whether `Match` has a Reference that is hidden.
+    bool Hides(const Held& Match) const;
+    // Shows `Match` as it is found, where nothing can be hidden.
+    void ShowNow(const watcher::TMatch& Match);
     void Hold(const watcher::TMatch& Match) { held_.push_back(HeldOf(Match)); }
     // Hides what is hidden of the entries held by the classifier, sorts them into found items, and
     // shows the matches held.

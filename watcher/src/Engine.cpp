@@ -190,18 +190,16 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     const bool keepItems = Scope == TScope::Items;
     const auto found = [&](bool IsSwitch, std::string_view Text, std::size_t Readable,
                            const ItemSource& Source) {
-        // Only a group joined from several entries is not a view of the line.
-        const bool joined = Source.lastEntry != Source.firstEntry;
-        if (keepItems) {
-            if (joined)
-                Text = s.Keep(Text, Line.size());
-            (IsSwitch ? s.foundSwitches : s.foundParams).push_back(Text);
-        }
         const PreparedWatch& watch = IsSwitch ? switches : params;
-        if (stopped || watch.Names().empty() || !watch.MayMatch(Text))
-            return;
-        if (joined && !keepItems)
+        const bool mayMatch = !stopped && !watch.Names().empty() && watch.MayMatch(Text);
+        // Only a group joined from several entries is not a view of the line: it is kept where it
+        // is wanted after the next entry.
+        if (Source.lastEntry != Source.firstEntry && (keepItems || mayMatch))
             Text = s.Keep(Text, Line.size());
+        if (keepItems)
+            (IsSwitch ? s.foundSwitches : s.foundParams).push_back(Text);
+        if (!mayMatch)
+            return;
         const Item item{Text,
                         Readable,
                         Source.firstEntry,

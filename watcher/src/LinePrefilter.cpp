@@ -219,16 +219,11 @@ std::size_t LinePrefilter::FindNarrow(std::string_view Text) const {
             _mm_or_si128(_mm_cmpeq_epi8(next, blank), _mm_cmpeq_epi8(next, tab));
         const auto starts =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(separated, triggers)));
-        bool may = false;
-        for (auto mask = starts; mask != 0; mask &= mask - 1)
-            may |= MayBeginAt(bytes + from + static_cast<std::size_t>(std::countr_zero(mask)) + 1);
-        if (may)
-            for (auto mask = starts;; mask &= mask - 1) {
-                const std::size_t item =
-                    from + static_cast<std::size_t>(std::countr_zero(mask)) + 1;
-                if (MayBeginAt(bytes + item))
-                    return item;
-            }
+        for (auto mask = starts; mask != 0; mask &= mask - 1) {
+            const std::size_t item = from + static_cast<std::size_t>(std::countr_zero(mask)) + 1;
+            if (MayBeginAt(bytes + item))
+                return item;
+        }
     }
 #endif
     for (; from + 20 <= size; ++from)
