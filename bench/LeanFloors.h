@@ -104,7 +104,10 @@ private:
         std::vector<std::u32string> uppers;
         for (const std::string& upper : uppers_)
             uppers.emplace_back(upper.begin(), upper.end());
-        return watcher::ShortNames::For(texts_, uppers, locale_);
+        std::vector<watcher::ShortNames::Name> names;
+        for (std::size_t n = 0; n < texts_.size(); ++n)
+            names.push_back({texts_[n], uppers[n]});
+        return watcher::ShortNames::For(names, locale_);
     }
 };
 

@@ -114,7 +114,8 @@ TEST_P(HeadReading, ReachesAsFarAsTheRuleLooks) {
         Prepared prepared(names);
         auto& [watch, scratch] = prepared;
         for (const PreparedWatch::Name& name : watch.Names()) {
-            for (const std::string& item : {name.text, name.text + "=x", name.text + ":yz"}) {
+            const std::string text(name.text);
+            for (const std::string& item : {text, text + "=x", text + ":yz"}) {
                 const ItemHead head(item, watch, scratch);
                 const std::u32string whole = watch.Locale().UpperText(item);
                 if (item == name.text)

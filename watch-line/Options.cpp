@@ -168,12 +168,18 @@ CLI::Validator BytesCheck() {
 // Every name to redact is watched, so that no Reference meant to be hidden can slip through a name
 // that would never match.
 void CheckRedacted(const Options& Options) {
-    std::unordered_set<std::string_view, AsciiCaseHash, AsciiCaseEqual> watched;
+    // A set of the few hidden names, against which each of the many watched names is looked up.
+    std::unordered_set<std::string_view, AsciiCaseHash, AsciiCaseEqual> unwatched(
+        Options.redact.begin(), Options.redact.end());
     for (const watcher::TStringList* names :
          {&Options.paramWatch, &Options.switchWatch, &Options.optionWatch})
-        watched.insert(names->begin(), names->end());
+        for (const std::string& name : *names) {
+            if (unwatched.empty())
+                return;
+            unwatched.erase(name);
+        }
     for (const std::string& name : Options.redact)
-        if (!watched.contains(name))
+        if (unwatched.contains(name))
             throw CLI::ValidationError("--redact",
                                        fmt::format("{} is not a watched name", Quoted(name)));
 }

@@ -68,26 +68,28 @@ bool IsTrigger(unsigned char Byte) {
 
 LinePrefilter::LinePrefilter(std::initializer_list<const PreparedWatch*> Watches,
                              const PreparedWatch& Options) {
-    std::vector<const std::u32string*> names;
+    // Each name by its first two codes; a name of one character by its first, which anything may
+    // follow.
+    static constexpr char32_t kAnyNext = 0xFFFFFFFFu;
+    std::vector<std::pair<char32_t, char32_t>> heads;
+    // Names next to each other often begin alike, and a long list then sorts few heads.
+    const auto addHead = [&heads](std::u32string_view Name) {
+        const std::pair head{Name.front(), Name.size() == 1 ? kAnyNext : Name[1]};
+        if (heads.empty() || heads.back() != head)
+            heads.push_back(head);
+    };
     for (const PreparedWatch* watch : Watches)
         for (const PreparedWatch::Name& name : watch->Names()) {
             if (name.upper.empty())
                 return;
-            names.push_back(&name.upper);
+            addHead(name.upper);
         }
     for (const PreparedWatch::Name& name : Options.Names())
         if (!name.upper.empty())
-            names.push_back(&name.upper);
+            addHead(name.upper);
     everyLine_ = false;
-    if (names.empty())
+    if (heads.empty())
         return;
-    // Each name by its first two codes; a name of one character by its first, which anything may
-    // follow.
-    constexpr char32_t kAnyNext = 0xFFFFFFFFu;
-    std::vector<std::pair<char32_t, char32_t>> heads;
-    heads.reserve(names.size());
-    for (const std::u32string* name : names)
-        heads.emplace_back(name->front(), name->size() == 1 ? kAnyNext : (*name)[1]);
     std::ranges::sort(heads);
     heads.erase(std::unique(heads.begin(), heads.end()), heads.end());
     const LocaleUpper& locale = Options.Locale();

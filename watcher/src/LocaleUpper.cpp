@@ -64,16 +64,6 @@ LocaleUpper::Character LocaleUpper::Decode(std::string_view Text) const {
     return {upper, length};
 }
 
-std::u32string LocaleUpper::UpperText(std::string_view Text) const {
-    std::u32string codes;
-    while (!Text.empty()) {
-        const Character c = First(Text);
-        codes += c.upper;
-        Text.remove_prefix(c.bytes);
-    }
-    return codes;
-}
-
 std::size_t LocaleUpper::CountBytes(std::string_view Text, std::size_t Count) const {
     std::size_t bytes = 0;
     for (std::size_t n = 0; n < Count && bytes < Text.size(); ++n)

@@ -51,8 +51,21 @@ public:
     // look-up in a table, without a call, as reading an ASCII head takes it for each byte.
     char32_t WholeUpper(char Byte) const { return wholeUpper_[static_cast<unsigned char>(Byte)]; }
 
+    // The codes of all the characters of `Text`, after what `Codes` holds.
+    template <typename Codes> void AppendUpper(std::string_view Text, Codes& Into) const {
+        while (!Text.empty()) {
+            const Character c = First(Text);
+            Into.push_back(c.upper);
+            Text.remove_prefix(c.bytes);
+        }
+    }
+
     // The codes of all the characters of `Text`.
-    std::u32string UpperText(std::string_view Text) const;
+    std::u32string UpperText(std::string_view Text) const {
+        std::u32string codes;
+        AppendUpper(Text, codes);
+        return codes;
+    }
 
     // Whether each byte is a character of its own, as in a single-byte locale.
     bool SingleByte() const { return singleByte_; }

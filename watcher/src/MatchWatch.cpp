@@ -78,7 +78,8 @@ void MatchWatch(TVeltor* Sender, const TStringList& Found, const PreparedWatch& 
         Scratch,
         [&](std::size_t i, std::uint32_t n, const MatchOutcome& outcome) {
             Scratch.item = i;
-            Event(Sender, outcome.caseMatch, names[n].text, std::string(outcome.reference));
+            Event(Sender, outcome.caseMatch, std::string(names[n].text),
+                  std::string(outcome.reference));
             return true;
         });
 }

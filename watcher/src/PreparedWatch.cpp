@@ -2,11 +2,11 @@
 #include "PreparedWatch.h"
 
 #include "Separators.h"
+#include "SlotGroups.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <tuple>
 #include <utility>
 
 namespace watcher {
@@ -14,14 +14,20 @@ namespace watcher {
 namespace {
 
 // The names one after another, each after its length and ended by a NUL, as `StillHolds` reads
-// them back.
-std::string Given(const TStringList& Watch) {
-    std::string given;
+// them back. A vector, unlike a string, never keeps a short text in itself, so views of it stay
+// valid when the preparation moves.
+std::vector<char> Given(const TStringList& Watch) {
+    std::size_t size = 0;
+    for (const std::string& name : Watch)
+        size += sizeof(std::size_t) + name.size() + 1;
+    std::vector<char> given;
+    given.reserve(size);
     for (const std::string& name : Watch) {
         const std::size_t length = name.size();
-        given.append(reinterpret_cast<const char*>(&length), sizeof length);
-        given += name;
-        given += '\0';
+        const auto* bytes = reinterpret_cast<const char*>(&length);
+        given.insert(given.end(), bytes, bytes + sizeof length);
+        given.insert(given.end(), name.begin(), name.end());
+        given.push_back('\0');
     }
     return given;
 }
@@ -62,10 +68,6 @@ void PreparedWatch::Prepare(const TStringList& Watch, std::uint64_t Locale) {
         return;
     *this = PreparedWatch(Watch);
     localeNumber_ = Locale;
-    // A string moved into one keeps the buffer it had when the text is short, as libstdc++ does:
-    // the copy of a huge list of names would stay for the component's life.
-    std::string fitted = given_;
-    given_.swap(fitted);
 }
 
 // Made on every evaluation, so it reads the names once, in a single pass over one copy of them,
@@ -87,22 +89,31 @@ bool PreparedWatch::StillHolds(const TStringList& Watch, std::uint64_t Locale) c
     return true;
 }
 
+// The names' texts are views of `given_` and their upper cases views of `uppers_`, so that a long
+// list takes two allocations instead of one or two a name.
 PreparedWatch::PreparedWatch(const TStringList& Watch)
     : locale_(std::in_place), given_(Given(Watch)) {
+    // A character has at least one byte, so the codes fit in as many places as the names' bytes.
+    uppers_.reserve(given_.size() - Watch.size() * (sizeof(std::size_t) + 1));
+    std::vector<std::size_t> ends;
+    ends.reserve(Watch.size());
+    for (const std::string& text : Watch) {
+        locale_->AppendUpper(text, uppers_);
+        ends.push_back(uppers_.size());
+    }
     names_.reserve(Watch.size());
-    for (const std::string& text : Watch)
-        names_.push_back({text, locale_->UpperText(text)});
+    const char* given = given_.data();
+    for (std::size_t n = 0; n < Watch.size(); ++n) {
+        const std::size_t begin = n == 0 ? 0 : ends[n - 1];
+        given += sizeof(std::size_t);
+        names_.push_back({{given, Watch[n].size()}, {uppers_.data() + begin, ends[n] - begin}});
+        given += Watch[n].size() + 1;
+    }
     MeasureNames();
     MarkPlaces();
     BuildIndex();
     MarkFirstBytes();
-    std::vector<std::string> texts;
-    std::vector<std::u32string> uppers;
-    for (const Name& name : names_) {
-        texts.push_back(name.text);
-        uppers.push_back(name.upper);
-    }
-    short_ = ShortNames::For(texts, uppers, *locale_);
+    short_ = ShortNames::For(names_, *locale_);
 }
 
 void PreparedWatch::MeasureNames() {
@@ -128,41 +139,25 @@ void PreparedWatch::MarkPlaces() {
         plain_[place] = places_[place] & ~special;
 }
 
-// The names are sorted by key, each key's names together and in watch-list order; each key then
-// takes the first free slot from its hash's own, and its names' run in `indexes_`.
+// Each key takes the first free slot from its hash's own, and its names' run in `indexes_`.
 void PreparedWatch::BuildIndex() {
-    struct Keyed {
-        std::uint64_t hash;
-        std::size_t length;
-        std::uint32_t name;
-    };
-    std::vector<Keyed> byKey;
-    byKey.reserve(names_.size());
-    for (std::size_t n = 0; n < names_.size(); ++n) {
-        std::uint64_t hash = Key::kFnvOffsetBasis;
-        for (const char32_t upper : names_[n].upper)
-            hash = Key::Mix(hash, upper);
-        byKey.push_back({hash, names_[n].upper.size(), static_cast<std::uint32_t>(n)});
-    }
-    std::sort(byKey.begin(), byKey.end(), [](const Keyed& A, const Keyed& B) {
-        return std::tie(A.hash, A.length, A.name) < std::tie(B.hash, B.length, B.name);
-    });
-
     // At most half full, so that a look-up that finds nothing meets an empty slot soon.
-    slots_.assign(std::bit_ceil(std::max<std::size_t>(2, 2 * byKey.size() + 1)), Slot{});
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(2, 2 * names_.size() + 1)), Slot{});
     slotMask_ = slots_.size() - 1;
     slotShift_ = 64 - std::countr_zero(slots_.size());
-    indexes_.reserve(byKey.size());
-    for (const auto& [hash, length, name] : byKey) {
+    indexes_ = GroupInSlots(slots_, names_.size(), [this](std::size_t N) {
+        std::uint64_t hash = Key::kFnvOffsetBasis;
+        for (const char32_t upper : names_[N].upper)
+            hash = Key::Mix(hash, upper);
+        const std::size_t length = names_[N].upper.size();
         std::size_t slot = SlotOf(hash);
         while (slots_[slot].count != 0 &&
                (slots_[slot].key != hash || slots_[slot].length != length))
             slot = (slot + 1) & slotMask_;
-        if (slots_[slot].count == 0)
-            slots_[slot] = {hash, length, static_cast<std::uint32_t>(indexes_.size()), 0};
-        ++slots_[slot].count;
-        indexes_.push_back(name);
-    }
+        slots_[slot].key = hash;
+        slots_[slot].length = length;
+        return slot;
+    });
 }
 
 // An item can match only a name whose first character it shares, case ignored; the empty name

@@ -30,15 +30,18 @@ namespace watcher {
 // is made afresh, so what it holds is sized by the names it was made from, never by earlier ones.
 class PreparedWatch {
 public:
-    struct Name {
-        std::string text;
-        std::u32string upper;
-    };
+    // A name as given and upper-cased, both views of what the preparation holds.
+    using Name = ShortNames::Name;
 
     // Holds no names, and no locale: the first `Prepare` prepares.
     PreparedWatch() = default;
     // `Watch` made ready in the locale in force, once and for good, as the engine's lists are.
     explicit PreparedWatch(const TStringList& Watch);
+    // Its names view what it holds, which a move keeps and a copy would not.
+    PreparedWatch(const PreparedWatch&) = delete;
+    PreparedWatch& operator=(const PreparedWatch&) = delete;
+    PreparedWatch(PreparedWatch&&) = default;
+    PreparedWatch& operator=(PreparedWatch&&) = default;
 
     // Makes `Watch` ready in the locale in force, unless the last preparation still holds.
     // `Locale` is the locale's number (LocaleSeen). The names are copied, so a handler that changes
@@ -136,7 +139,9 @@ private:
     std::vector<Name> names_;
     // The names as they were given, one after another, each after its length: the check that
     // they still hold reads them in one pass.
-    std::string given_;
+    std::vector<char> given_;
+    // The upper-case codes of all the names, one after another.
+    std::vector<char32_t> uppers_;
     std::size_t longest_ = 0;
     // Which lengths, in characters, some name has.
     std::vector<bool> hasLength_ = std::vector<bool>(1);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ShortNames.h"
 
+#include "SlotGroups.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <tuple>
 
 namespace watcher {
 
@@ -17,9 +18,7 @@ ShortNames::Bytes ShortNames::BytesOf(std::string_view Text) {
     return b;
 }
 
-std::optional<ShortNames> ShortNames::For(const std::vector<std::string>& Names,
-                                          const std::vector<std::u32string>& Upper,
-                                          const LocaleUpper& Locale) {
+std::optional<ShortNames> ShortNames::For(std::span<const Name> Names, const LocaleUpper& Locale) {
 #if defined(__SSE2__)
     for (unsigned c = 0; c < 0x80; ++c) {
         const char32_t ascii = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
@@ -27,47 +26,41 @@ std::optional<ShortNames> ShortNames::For(const std::vector<std::string>& Names,
             return std::nullopt;
     }
     ShortNames index;
-    struct Keyed {
-        Bytes upper;
-        std::size_t length;
-        std::uint32_t name;
-    };
-    std::vector<Keyed> keyed;
-    for (std::size_t n = 0; n < Names.size(); ++n) {
-        const std::string& name = Names[n];
-        if (name.empty() || name.size() > 15 || std::ranges::any_of(name, [](char c) {
+    std::vector<Bytes> uppers;
+    uppers.reserve(Names.size());
+    for (const Name& name : Names) {
+        if (name.text.empty() || name.text.size() > 15 ||
+            std::ranges::any_of(name.text, [](char c) {
                 return static_cast<unsigned char>(c) >= 0x80 || c == kSeparators[0] ||
                        c == kSeparators[1];
             }))
             return std::nullopt;
-        std::string upper;
-        for (const char32_t c : Upper[n])
-            upper += static_cast<char>(c);
-        keyed.push_back({BytesOf(upper), name.size(), static_cast<std::uint32_t>(n)});
-        index.lengths_ |= 1u << name.size();
+        // ASCII upper-cases as ASCII here, a code a byte.
+        char upper[16] = {};
+        std::ranges::copy(name.upper, upper);
+        uppers.push_back(BytesOf({upper, name.text.size()}));
+        index.lengths_ |= 1u << name.text.size();
     }
-    std::ranges::sort(keyed, [](const Keyed& a, const Keyed& b) {
-        return std::tie(a.upper.low, a.upper.high, a.length, a.name) <
-               std::tie(b.upper.low, b.upper.high, b.length, b.name);
-    });
-    index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2, 2 * keyed.size() + 1)), Slot{});
+    index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2, 2 * Names.size() + 1)), Slot{});
     index.mask_ = index.slots_.size() - 1;
     index.shift_ = 64 - std::countr_zero(index.slots_.size());
-    for (const Keyed& k : keyed) {
-        std::size_t slot = index.SlotOf(k.upper, k.length);
-        while (index.slots_[slot].count != 0 &&
-               (index.slots_[slot].upper != k.upper || index.slots_[slot].length != k.length))
-            slot = (slot + 1) & index.mask_;
-        Slot& s = index.slots_[slot];
-        if (s.count == 0)
-            s = {k.upper, k.length, static_cast<std::uint32_t>(index.names_.size()), 0};
-        ++s.count;
-        index.names_.push_back({BytesOf(Names[k.name]), k.name});
-    }
+    const std::vector<std::uint32_t> order =
+        GroupInSlots(index.slots_, Names.size(), [&](std::size_t N) {
+            const std::size_t length = Names[N].text.size();
+            std::size_t slot = index.SlotOf(uppers[N], length);
+            while (index.slots_[slot].count != 0 &&
+                   (index.slots_[slot].upper != uppers[N] || index.slots_[slot].length != length))
+                slot = (slot + 1) & index.mask_;
+            index.slots_[slot].upper = uppers[N];
+            index.slots_[slot].length = length;
+            return slot;
+        });
+    index.names_.reserve(order.size());
+    for (const std::uint32_t n : order)
+        index.names_.push_back({BytesOf(Names[n].text), n});
     return index;
 #else
     (void)Names;
-    (void)Upper;
     (void)Locale;
     return std::nullopt;
 #endif

@@ -29,10 +29,14 @@ namespace watcher {
 // to the character-wise reading: some such characters upper-case into ASCII.
 class ShortNames {
 public:
-    // The index of `Names`, upper-cased as `Upper` gives them, when all of them are such names.
-    static std::optional<ShortNames> For(const std::vector<std::string>& Names,
-                                         const std::vector<std::u32string>& Upper,
-                                         const LocaleUpper& Locale);
+    // A name as given and upper-cased in `Locale`.
+    struct Name {
+        std::string_view text;
+        std::u32string_view upper;
+    };
+
+    // The index of `Names` when all of them are such names.
+    static std::optional<ShortNames> For(std::span<const Name> Names, const LocaleUpper& Locale);
 
     enum class Reading { Done, Stopped, CharacterWise };
 
