@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,16 @@ struct Item {
     std::size_t end;
 };
 
+// A switch that may match, kept until the parameters' end: as few bytes as tell its item, since a
+// long line of switches keeps one for each. An item of one entry views the line, so its place
+// and what can be read of it follow from its text; a group joined from several views the
+// evaluator's copy, and its place in the line is kept apart, in the order of the switches.
+struct WaitingSwitch {
+    std::string_view text;
+    std::size_t firstEntry;
+    std::size_t lastEntry;
+};
+
 // Empties `Buffer`, first giving its room back when it is far roomier than `Needed`.
 template <typename Buffer> void Refill(Buffer& Scratch, std::size_t Needed) {
     if (TooRoomy(Scratch.capacity(), Needed))
@@ -97,7 +108,8 @@ struct TWatchEvaluator::Scratch {
     std::vector<std::string_view> entries;
     std::vector<std::string_view> foundParams;
     std::vector<std::string_view> foundSwitches;
-    std::vector<Item> switches;
+    std::vector<WaitingSwitch> switches;
+    std::vector<std::pair<std::size_t, std::size_t>> joinedPlaces;
     // The group being joined, and the texts of those joined so far, one after another: room for
     // the whole line is made before the first, since a line's groups together are never longer
     // than the line, so that no view of an earlier one moves.
@@ -113,6 +125,7 @@ struct TWatchEvaluator::Scratch {
         Refill(foundParams, Size);
         Refill(foundSwitches, Size);
         Refill(switches, Size);
+        joinedPlaces.clear();
         Refill(groups, Size);
     }
 
@@ -207,7 +220,9 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
                         static_cast<std::size_t>(Source.from - Line.data()),
                         static_cast<std::size_t>(Source.to - Line.data())};
         if (IsSwitch) {
-            s.switches.push_back(item);
+            s.switches.push_back({Text, item.firstEntry, item.lastEntry});
+            if (item.firstEntry != item.lastEntry)
+                s.joinedPlaces.emplace_back(item.begin, item.end);
             return;
         }
         stopped = !MatchItem(
@@ -239,13 +254,23 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     });
     if (stopped)
         return false;
-    for (const Item& item : s.switches)
+    auto joined = s.joinedPlaces.begin();
+    for (const WaitingSwitch& waiting : s.switches) {
+        Item item{waiting.text, 0, waiting.firstEntry, waiting.lastEntry, 0, 0};
+        if (waiting.firstEntry == waiting.lastEntry) {
+            item.begin = static_cast<std::size_t>(waiting.text.data() - Line.data());
+            item.end = item.begin + waiting.text.size();
+            item.readable = Line.size() - item.begin;
+        } else {
+            std::tie(item.begin, item.end) = *joined++;
+        }
         if (!MatchItem(item.text, item.readable, switches, s.switchWalk,
                        [&](std::uint32_t Name, const MatchOutcome& Outcome) {
                            return Sink(Context,
                                        MatchOf(TWatchKind::Switch, item, switches, Name, Outcome));
                        }))
             return false;
+    }
     return lists.options.empty() || MatchOptions(Line, lists, Sink, Context);
 }
 
