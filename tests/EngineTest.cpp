@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using watcher::TMatch;
@@ -111,6 +112,8 @@ TEST(Engine, TellsWhereEachItemLies) {
         {"p\t-Mode:a", 1, 1, "Mode:a", {}},
         {"p \"Mode=two words\"", 1, 1, "Mode=two words", {}},
         {"p x \"\"Mode=a  b\"\"", 2, 3, "Mode=a  b\"", "Mode=a b\""},
+        {"p \"/Mode=two words\"", 1, 1, "Mode=two words", {}},
+        {"p x \"\"-Mode=a  b\"\"", 2, 3, "Mode=a  b\"", "Mode=a b\""},
     };
     TWatchEvaluator evaluator(TWatchLists({"Mode"}, {"Mode"}));
     for (const Case& c : cases) {
@@ -123,6 +126,17 @@ TEST(Engine, TellsWhereEachItemLies) {
         const std::string_view text = c.text.empty() ? c.covered : c.text;
         EXPECT_EQ(m.reference, text.substr(5)) << c.line;
     }
+    // Switches are matched after the parameters, each joined one with its own place.
+    const std::string line = "p \"\"-Mode=a  b\"\" -Mode=c Mode=p \"\"/Mode=d   e\"\"";
+    const Seen seen = EvaluateLine(evaluator, line, TScope::MatchesOnly);
+    using Place = std::tuple<std::size_t, std::size_t, std::string_view>;
+    std::vector<Place> places;
+    for (const TMatch& m : seen.matches)
+        places.emplace_back(m.firstEntry, m.lastEntry,
+                            std::string_view(line).substr(m.begin, m.end - m.begin));
+    const std::vector<Place> expected = {
+        {4, 4, "Mode=p"}, {1, 2, "Mode=a  b\""}, {3, 3, "Mode=c"}, {5, 6, "Mode=d   e\""}};
+    EXPECT_EQ(places, expected);
 }
 
 // A head with a character outside ASCII is read a character at a time, short names or not, with
