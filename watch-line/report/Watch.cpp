@@ -44,14 +44,11 @@ ListKind KindOf(watcher::TWatchKind Kind) {
 
 Watch::Watch(const WatchNames& Names, const WatchRules& Rules, MatchHandler OnMatch)
     : evaluator_(watcher::TWatchLists(Names.params, Names.switches, Names.options)),
-      optionNames_(Names.options), lists_{WatchList(Names.params, Rules.redact),
-                                          WatchList(Names.switches, Rules.redact),
-                                          WatchList(Names.options, Rules.redact)},
+      lists_{WatchList(Names.params, Rules.redact), WatchList(Names.switches, Rules.redact),
+             WatchList(Names.options, Rules.redact)},
       exactOnly_(Rules.exactOnly), matchesAlone_(Rules.matchesAlone),
       anyHidden_(!Rules.redact.empty()), onMatch_(std::move(OnMatch)) {
     classifier_.useProgramParams = false;
-    arguments_.ParamWatch = Names.params;
-    arguments_.SwitchWatch = Names.switches;
     arguments_.useProgramParams = false;
     const auto found = [this](ListKind Kind, bool CaseMatch, std::string Name,
                               std::string Reference) {
@@ -87,10 +84,16 @@ void Watch::EvaluateArguments(const watcher::TStringList& Arguments, Keep Kept) 
     Clear();
     // The engine reads lines, and the arguments' entries are no line's: the component evaluates
     // them, the option rule reads the arguments themselves, which the entries may hold in quotes.
+    if (!argumentsWatch_) {
+        arguments_.ParamWatch = evaluator_.Lists().Params();
+        arguments_.SwitchWatch = evaluator_.Lists().Switches();
+        argumentsWatch_ = true;
+    }
     arguments_.ParamString = watcher::ArgumentEntries(Arguments);
     arguments_.SettingsLoaded();
-    if (!optionNames_.empty())
-        watcher::MatchOptions(Arguments, optionNames_, [&](const watcher::OptionMatch& Option) {
+    const watcher::TStringList& optionNames = evaluator_.Lists().Options();
+    if (!optionNames.empty())
+        watcher::MatchOptions(Arguments, optionNames, [&](const watcher::OptionMatch& Option) {
             const std::size_t at = Option.valueEntry;
             // An entry that encloses its argument in quotes holds it one byte further on.
             const std::size_t valueFrom =
@@ -101,7 +104,7 @@ void Watch::EvaluateArguments(const watcher::TStringList& Arguments, Keep Kept) 
             held_.push_back({ListKind::Option,
                              Option.caseMatch,
                              List(ListKind::Option).SlotAt(Option.name),
-                             optionNames_[Option.name],
+                             optionNames[Option.name],
                              {at, at},
                              valueFrom,
                              ReferenceOf(Option.value)});

@@ -145,9 +145,10 @@ private:
     // the classifier's.
     bool fromLine_ = false;
     Texts entries_, params_, switches_;
-    // Evaluates a program's arguments, which are entries already, and the option rule's names.
+    // Evaluates a program's arguments, which are entries already. It is given the lists on the
+    // first program's, since lines of text never need its copy of them.
     watcher::TVeltor arguments_;
-    watcher::TStringList optionNames_;
+    bool argumentsWatch_ = false;
     std::array<WatchList, kListKinds.size()> lists_;
     bool exactOnly_;
     bool matchesAlone_;

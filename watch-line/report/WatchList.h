@@ -6,9 +6,9 @@
 #include <watcher/Types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // How a watched name fared in one evaluation, as the window's "Match Mode" column shows it.
@@ -71,8 +71,10 @@ private:
     std::vector<std::size_t> nextRow_;
     std::vector<SlotState> slots_;
     std::vector<std::size_t> slotAt_;
-    // Its keys are views of the names in `rows_`, which never change.
-    std::unordered_map<std::string_view, std::size_t, AsciiCaseHash, AsciiCaseEqual> slotOf_;
+    // The slots by their name's hash, open-addressed and at most half full: each place holds a
+    // slot's number plus one, or 0 when empty. A long list takes one allocation, not one a name.
+    std::vector<std::uint32_t> byHash_;
+    std::size_t Place(std::string_view Name) const;
     std::vector<std::size_t> touched_;
     bool matched_ = false;
 };
