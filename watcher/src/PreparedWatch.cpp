@@ -165,8 +165,9 @@ void PreparedWatch::BuildIndex() {
 // character of its own may begin any character, so it rules out nothing.
 void PreparedWatch::MarkFirstBytes() {
     std::u32string firsts;
+    // Names next to each other often begin alike, and a long list then sorts few codes.
     for (const Name& name : names_)
-        if (!name.upper.empty())
+        if (!name.upper.empty() && (firsts.empty() || firsts.back() != name.upper.front()))
             firsts += name.upper.front();
     if (hasLength_[0])
         for (const char separator : kSeparators)
