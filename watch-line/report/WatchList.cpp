@@ -30,13 +30,12 @@ WatchList::WatchList(const watcher::TStringList& Names, const watcher::TStringLi
             slots_[slot].hidden = true;
 }
 
-// The place of `Name`'s slot in `byHash_`, or of the empty place where it would go.
 std::size_t WatchList::Place(std::string_view Name) const {
     const std::size_t mask = byHash_.size() - 1;
-    // The top bits of the hash times 2^64 over the golden ratio: FNV-1a's low bits alone would
-    // crowd names that differ only in their last letters.
-    std::size_t place =
-        (AsciiCaseHash{}(Name)*0x9e3779b97f4a7c15u) >> (64 - std::countr_zero(byHash_.size()));
+    // The top bits of the hash times 2^64 over the golden ratio: FNV-1a's own low bits depend
+    // only on the low bits of the bytes it mixed in.
+    const std::size_t hash = AsciiCaseHash{}(Name);
+    std::size_t place = (hash * 0x9e3779b97f4a7c15u) >> (64 - std::countr_zero(byHash_.size()));
     while (byHash_[place] != 0 &&
            !SameIgnoringAsciiCase(rows_[slots_[byHash_[place] - 1].firstRow].name, Name))
         place = (place + 1) & mask;

@@ -59,6 +59,9 @@ public:
     void Clear();
 
 private:
+    // Where `Name`'s slot is in `byHash_`, or the empty place where it would go.
+    std::size_t Place(std::string_view Name) const;
+
     struct SlotState {
         // The first of its rows; each row leads to the next of the same slot.
         std::size_t firstRow;
@@ -74,7 +77,6 @@ private:
     // The slots by their name's hash, open-addressed and at most half full: each place holds a
     // slot's number plus one, or 0 when empty. A long list takes one allocation, not one a name.
     std::vector<std::uint32_t> byHash_;
-    std::size_t Place(std::string_view Name) const;
     std::vector<std::size_t> touched_;
     bool matched_ = false;
 };
