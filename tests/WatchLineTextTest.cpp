@@ -51,4 +51,26 @@ TEST(WatchLineText, EscapesABytePlacedAnywhereInTextsOfEveryLength) {
     }
 }
 
+// A step that reads again bytes already passed must not take one escaped before it for one after.
+TEST(WatchLineText, EscapesTwoBytesPlacedAnywhereInTextsOfEveryLength) {
+    const struct {
+        char byte;
+        std::string_view json;
+    } bytes[] = {{'\x01', "\\u0001"}, {'\x80', "\xef\xbf\xbd"}, {'"', "\\\""}};
+    for (std::size_t length = 2; length <= 40; ++length)
+        for (std::size_t at = 0; at < length; ++at)
+            for (std::size_t next = at + 1; next < length; ++next)
+                for (const auto& a : bytes)
+                    for (const auto& b : bytes) {
+                        std::string text(length, 'p');
+                        text[at] = a.byte;
+                        text[next] = b.byte;
+                        EXPECT_EQ(Json(text),
+                                  fmt::format("{}{}{}{}{}", std::string(at, 'p'), a.json,
+                                              std::string(next - at - 1, 'p'), b.json,
+                                              std::string(length - next - 1, 'p')))
+                            << length << " " << at << " " << next;
+                    }
+}
+
 } // namespace

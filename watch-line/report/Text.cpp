@@ -34,34 +34,49 @@ constexpr std::array<std::array<bool, 256>, 2> kPlain = [] {
 std::size_t PlainEnd(std::string_view Text, std::size_t From, bool QuotesToo) {
     const std::size_t size = Text.size();
     const char* data = Text.data();
+    // The last step may go back over bytes already passed, which are plain, but not before
+    // `From`: what stands there is the caller's.
+    const std::size_t first = From;
 #if defined(__SSE2__)
     const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7e),
                   quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-    for (; From + 16 <= size; From += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + From));
+    const auto others = [&](std::size_t At) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + At));
         // Bytes from 0x80 on are negative, and so below 0x20, when compared as signed.
         __m128i other = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpgt_epi8(v, above));
         if (!QuotesToo)
             other = _mm_or_si128(
                 other, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
-        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(other)); mask != 0)
+        return static_cast<unsigned>(_mm_movemask_epi8(other));
+    };
+    for (; From + 16 <= size; From += 16)
+        if (const unsigned mask = others(From); mask != 0)
             return From + static_cast<std::size_t>(std::countr_zero(mask));
+    if (From < size && size - first >= 16) {
+        const unsigned mask = others(size - 16);
+        return mask == 0 ? size : size - 16 + static_cast<std::size_t>(std::countr_zero(mask));
     }
 #endif
     // Eight bytes a step as one number: a byte at or above 0x80, below 0x20, or equal to one of
-    // the others sets its top bit in `other` (the tests may also set a later byte's, never when all
-    // are plain).
+    // the others sets its top bit in `other`. The tests may also set a later byte's, never when
+    // all are plain, so the lowest bit set is a byte that is not.
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
     const auto hasZero = [](std::uint64_t X) { return (X - kOnes) & ~X & kTops; };
-    for (; From + 8 <= size; From += 8) {
+    const auto others8 = [&](std::size_t At) {
         std::uint64_t x;
-        std::memcpy(&x, data + From, 8);
+        std::memcpy(&x, data + At, 8);
         std::uint64_t other =
             (x & kTops) | ((x - 0x20 * kOnes) & ~x & kTops) | hasZero(x ^ (0x7f * kOnes));
         if (!QuotesToo)
             other |= hasZero(x ^ ('"' * kOnes)) | hasZero(x ^ ('\\' * kOnes));
-        if (other != 0)
-            break;
+        return other;
+    };
+    for (; From + 8 <= size; From += 8)
+        if (const std::uint64_t other = others8(From); other != 0)
+            return From + static_cast<std::size_t>(std::countr_zero(other)) / 8;
+    if (From < size && size - first >= 8) {
+        const std::uint64_t other = others8(size - 8);
+        return other == 0 ? size : size - 8 + static_cast<std::size_t>(std::countr_zero(other)) / 8;
     }
     const std::array<bool, 256>& plain = kPlain[QuotesToo ? 1 : 0];
     while (From < size && plain[static_cast<unsigned char>(data[From])])
