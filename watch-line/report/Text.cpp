@@ -71,14 +71,23 @@ std::size_t PlainEnd(std::string_view Text, std::size_t From, bool QuotesToo) {
             other |= hasZero(x ^ ('"' * kOnes)) | hasZero(x ^ ('\\' * kOnes));
         return other;
     };
+    const std::array<bool, 256>& plain = kPlain[QuotesToo ? 1 : 0];
+    // The first byte of the eight at `At` that is not plain, one of them being so. Where the
+    // machine puts byte k of memory in bits 8k to 8k + 7, the tests' borrows run to later bytes.
+    const auto firstOther = [&](std::size_t At, std::uint64_t Other) {
+        if constexpr (std::endian::native == std::endian::little)
+            return At + static_cast<std::size_t>(std::countr_zero(Other)) / 8;
+        while (plain[static_cast<unsigned char>(data[At])])
+            ++At;
+        return At;
+    };
     for (; From + 8 <= size; From += 8)
         if (const std::uint64_t other = others8(From); other != 0)
-            return From + static_cast<std::size_t>(std::countr_zero(other)) / 8;
+            return firstOther(From, other);
     if (From < size && size - first >= 8) {
         const std::uint64_t other = others8(size - 8);
-        return other == 0 ? size : size - 8 + static_cast<std::size_t>(std::countr_zero(other)) / 8;
+        return other == 0 ? size : firstOther(size - 8, other);
     }
-    const std::array<bool, 256>& plain = kPlain[QuotesToo ? 1 : 0];
     while (From < size && plain[static_cast<unsigned char>(data[From])])
         ++From;
     return From;
