@@ -40,6 +40,8 @@ Reporter::Reporter(const Options& Options)
       status_(Options.quiet) {
     if (Options.format == Format::Table && !Options.quiet && !Options.count && !Options.journal)
         table_.emplace(watch_, colour_);
+    if (Options.journal || (Options.format == Format::Json && !Options.quiet && !Options.count))
+        json_.emplace(watch_);
 }
 
 Watch::MatchHandler Reporter::MatchHandlerFor(const Options& Options) {
@@ -118,12 +120,12 @@ bool Reporter::Evaluated(std::string_view Line) {
                                    (options_.allLines || where_.kind == Origin::Kind::Argument));
     reported_ += shown ? 1 : 0;
     if (shown && options_.journal) {
-        journal_.Write(where_, Line, watch_);
+        journal_.Write(where_, Line, watch_, *json_);
     } else if (shown && !options_.quiet && !options_.count) {
         if (table_)
             Written([&] { table_->Write(where_, Line, watch_, out_); });
-        else if (options_.format == Format::Json)
-            Written([&] { WriteJson(where_, Line, watch_, out_); });
+        else if (json_)
+            Written([&] { json_->Write(where_, Line, watch_, out_); });
     }
     if (writeFailed_ || (matched && (options_.quiet || matched_ == options_.maxCount)))
         return false;

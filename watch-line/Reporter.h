@@ -62,6 +62,8 @@ private:
     const Keep kept_;
     // Made only where the table is written: its row labels are made once, for every watched name.
     std::optional<TableFormat> table_;
+    // Made where JSON is written, to standard output or to the journal.
+    std::optional<JsonFormat> json_;
     JournalFormat journal_;
     Counts counts_;
     ExitStatus status_;

@@ -202,17 +202,24 @@ std::string_view JsonRowsField(ListKind Kind) {
     return R"(,"optionWatch":[)";
 }
 
-void WriteJsonRows(Output& Out, ListKind Kind, const WatchList& List) {
+// `Names` are the rows' objects up to their names, as JsonFormat lays them out.
+void WriteJsonRows(Output& Out, ListKind Kind, const WatchList& List,
+                   const std::vector<std::string>& Names) {
     fmt::memory_buffer& buffer = Out.Buffer();
     Append(buffer, JsonRowsField(Kind));
     const std::vector<WatchRow>& rows = List.Rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const WatchRow& row = rows[i];
-        Append(buffer, std::string_view(i > 0 ? ",{\"name\":" : "{\"name\":"));
-        WriteJsonString(Out, row.name);
+        if (i > 0)
+            buffer.push_back(',');
+        Append(buffer, Names[i]);
         Append(buffer, JsonModeFields(List.ModeOf(row)));
-        WriteJsonString(Out, row.reference);
-        buffer.push_back('}');
+        if (row.reference.empty()) {
+            Append(buffer, std::string_view("\"\"}"));
+        } else {
+            WriteJsonString(Out, row.reference);
+            buffer.push_back('}');
+        }
     }
     buffer.push_back(']');
 }
@@ -301,7 +308,18 @@ void TableFormat::Write(const Origin& Where, std::string_view Line, const Watch&
     Out.WriteFullBlocks();
 }
 
-void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, Output& Out) {
+JsonFormat::JsonFormat(const Watch& Watch) {
+    for (const ListKind kind : kListKinds)
+        for (const WatchRow& row : Watch.List(kind).Rows()) {
+            Output name(Output::kInMemory);
+            Append(name.Buffer(), std::string_view("{\"name\":"));
+            WriteJsonString(name, row.name);
+            names_[static_cast<std::size_t>(kind)].push_back(fmt::to_string(name.Buffer()));
+        }
+}
+
+void JsonFormat::Write(const Origin& Where, std::string_view Line, const Watch& Watch,
+                       Output& Out) const {
     fmt::memory_buffer& buffer = Out.Buffer();
     switch (Where.kind) {
     case Origin::Kind::Argument:
@@ -324,7 +342,7 @@ void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, O
     WriteJsonList(Out, ",\"params\":[", Watch.Params());
     WriteJsonList(Out, ",\"switches\":[", Watch.Switches());
     for (const ListKind kind : kListKinds)
-        WriteJsonRows(Out, kind, Watch.List(kind));
+        WriteJsonRows(Out, kind, Watch.List(kind), names_[static_cast<std::size_t>(kind)]);
     Append(buffer, std::string_view("}\n"));
     Out.WriteFullBlocks();
 }

@@ -73,8 +73,17 @@ private:
     bool first_ = true;
 };
 
-// One JSON object on one line.
-void WriteJson(const Origin& Where, std::string_view Line, const Watch& Watch, Output& Out);
+// One JSON object on one line. Each row's name is written as JSON once, since it is the same on
+// every line, and a row that matched nothing is then one copy.
+class JsonFormat {
+public:
+    explicit JsonFormat(const Watch& Watch);
+    void Write(const Origin& Where, std::string_view Line, const Watch& Watch, Output& Out) const;
+
+private:
+    // Per kind of watched name, each row's object up to its name, the name included.
+    std::array<std::vector<std::string>, kListKinds.size()> names_;
+};
 
 // One line per match, its fields set apart by tabs: where, "param", "switch" or "option", the
 // watched name, "exact" or "ignore-case", and the Reference; for a process then its parent, user

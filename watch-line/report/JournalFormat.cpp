@@ -72,11 +72,12 @@ void JournalFormat::Add(const Match& Event) {
     found.reference = Event.reference;
 }
 
-void JournalFormat::Write(const Origin& Where, std::string_view Line, const Watch& Watch) {
+void JournalFormat::Write(const Origin& Where, std::string_view Line, const Watch& Watch,
+                          const JsonFormat& Json) {
     fmt::memory_buffer& json = json_.Buffer();
     json.clear();
     Append(json, std::string_view("WATCH_LINE_JSON="));
-    WriteJson(Where, Line, Watch, json_);
+    Json.Write(Where, Line, Watch, json_);
     // The JSON line's own line feed is no part of the field.
     json.resize(json.size() - 1);
     const std::string where = WhereText(Where);

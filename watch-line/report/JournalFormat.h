@@ -22,7 +22,8 @@ public:
     void Add(const Match& Event);
     // Sends the entries of the command line evaluated last, and forgets its events. Throws
     // std::system_error when journald would not take an entry.
-    void Write(const Origin& Where, std::string_view Line, const Watch& Watch);
+    void Write(const Origin& Where, std::string_view Line, const Watch& Watch,
+               const JsonFormat& Json);
 
 private:
     // A watched name that matched, with its last match.
