@@ -153,6 +153,13 @@ TEST(WatchLineJson, StringsKeepEveryCharacterAndReplaceBytesThatAreNotUtf8) {
     const std::string nul = "p nul" + std::string(1, '\0') + "x\n";
     EXPECT_EQ(RunJson({"--all-lines"}, nul, 1)[0]["params"],
               json({"nul" + std::string(1, '\0') + "x"}));
+    // the watched names, whose rows are made JSON once for all lines, are escaped as any text
+    EXPECT_EQ(
+        RunJson({"--params", "back\\slash,\"q\",tab\there,lone\xff", "p"}, {}, 1)[0]["paramWatch"],
+        Rows({{"back\\slash", nullptr, ""},
+              {"\"q\"", nullptr, ""},
+              {"tab\there", nullptr, ""},
+              {"lone\xef\xbf\xbd", nullptr, ""}}));
 }
 
 TEST(WatchLineOutput, TextsLongerThanAnOutputBlockComeOutWhole) {
