@@ -73,8 +73,8 @@ private:
     bool first_ = true;
 };
 
-// One JSON object on one line. Each row's name is written as JSON once, since it is the same on
-// every line, and a row that matched nothing is then one copy.
+// One JSON object on one line. Each row's name is made JSON once, since it is the same on every
+// line, so that only a row's Reference is escaped as it is written.
 class JsonFormat {
 public:
     explicit JsonFormat(const Watch& Watch);
