@@ -52,8 +52,12 @@ void WriteVisible(Output& Out, std::string_view Text) {
 
 void WriteJsonString(Output& Out, std::string_view Text) {
     fmt::memory_buffer& buffer = Out.Buffer();
+    // Most texts are a piece of their own, and most of the rows' References empty.
+    if (Text.empty()) {
+        Append(buffer, std::string_view("\"\""));
+        return;
+    }
     buffer.push_back('"');
-    // Most texts are a piece of their own, and many of the rows' References empty.
     if (Text.size() <= kPiece) {
         AppendJsonCharacters(buffer, Text);
         Out.WriteFullBlocks();
@@ -214,12 +218,8 @@ void WriteJsonRows(Output& Out, ListKind Kind, const WatchList& List,
             buffer.push_back(',');
         Append(buffer, Names[i]);
         Append(buffer, JsonModeFields(List.ModeOf(row)));
-        if (row.reference.empty()) {
-            Append(buffer, std::string_view("\"\"}"));
-        } else {
-            WriteJsonString(Out, row.reference);
-            buffer.push_back('}');
-        }
+        WriteJsonString(Out, row.reference);
+        buffer.push_back('}');
     }
     buffer.push_back(']');
 }

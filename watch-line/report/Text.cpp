@@ -17,9 +17,6 @@
 
 namespace {
 
-// Where the run of printable ASCII from `From` ends, a double quote and a backslash ending it too
-// unless `QuotesToo`. Most texts are such runs whole, so they are passed sixteen bytes a step
-// where the processor compares that many at once (`bench/watch-line/measure.py`, table and JSON).
 // For each byte, whether it is printable ASCII, a double quote and a backslash included ([1]) or
 // not ([0]).
 constexpr std::array<std::array<bool, 256>, 2> kPlain = [] {
@@ -31,6 +28,9 @@ constexpr std::array<std::array<bool, 256>, 2> kPlain = [] {
     return plain;
 }();
 
+// Where the run of printable ASCII from `From` ends, a double quote and a backslash ending it too
+// unless `QuotesToo`. Most texts are such runs whole, so they are passed sixteen bytes a step
+// where the processor compares that many at once (`bench/watch-line/measure.py`, table and JSON).
 std::size_t PlainEnd(std::string_view Text, std::size_t From, bool QuotesToo) {
     const std::size_t size = Text.size();
     const char* data = Text.data();

@@ -235,9 +235,8 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     const bool keepEntries = Scope != TScope::MatchesOnly || !lists.options.empty();
     // Command lines seldom have more than an entry for every 8 bytes, nor more than half of them
     // one kind of item, nor a switch that may match in every 32 bytes: room for that many is made
-    // at once, so that a long line's views are seldom
-    // moved as they grow, and room that is never written takes no memory
-    // (bench/watch-line/measure.py, one long line).
+    // at once, so that a long line's views are seldom moved as they grow, and room that is never
+    // written takes no memory (bench/watch-line/measure.py, one long line).
     if (keepEntries)
         AtLeast(s.entries, Line.size() / 8);
     AtLeast(s.switches, Line.size() / 32);
