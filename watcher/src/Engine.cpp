@@ -9,7 +9,9 @@
 #include "OptionRule.h"
 #include "PreparedWatch.h"
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -67,24 +69,12 @@ std::size_t TWatchLists::FindPossibleMatch(std::string_view Text) const {
 
 namespace {
 
-// A found item as a view of the line, or of the evaluator's copy of the groups joined in it.
-struct Item {
-    std::string_view text;
-    std::size_t readable;
+// Where a matched item lies: among the entries, and in the line.
+struct Place {
     std::size_t firstEntry;
     std::size_t lastEntry;
     std::size_t begin;
     std::size_t end;
-};
-
-// A switch that may match, kept until the parameters' end: as few bytes as tell its item, since a
-// long line of switches keeps one for each. An item of one entry views the line, so its place
-// and what can be read of it follow from its text; a group joined from several views the
-// evaluator's copy, and its place in the line is kept apart, in the order of the switches.
-struct WaitingSwitch {
-    std::string_view text;
-    std::size_t firstEntry;
-    std::size_t lastEntry;
 };
 
 // Empties `Buffer`, first giving its room back when it is far roomier than `Needed`.
@@ -108,7 +98,9 @@ struct TWatchEvaluator::Scratch {
     std::vector<std::string_view> entries;
     std::vector<std::string_view> foundParams;
     std::vector<std::string_view> foundSwitches;
-    std::vector<WaitingSwitch> switches;
+    // A switch of one entry views the line, so its place follows from its text; a group joined
+    // from several views the evaluator's copy, and its place is kept apart, in the switches' order.
+    std::vector<FoundItem> switches;
     std::vector<std::pair<std::size_t, std::size_t>> joinedPlaces;
     // The group being joined, and the texts of those joined so far, one after another: room for
     // the whole line is made before the first, since a line's groups together are never longer
@@ -117,6 +109,13 @@ struct TWatchEvaluator::Scratch {
     std::string groups;
     WalkScratch params;
     WalkScratch switchWalk;
+    // The entries that make items on their own, sorted a batch at a time, and those of them that
+    // may match; kept here, since making them anew would weigh on a short line.
+    struct Batch {
+        std::array<std::pair<std::string_view, std::size_t>, 64> alone;
+        std::array<FoundItem, 64> paramsMay;
+        std::array<FoundItem, 64> switchesMay;
+    } batch;
     bool passedOver = false;
 
     // A line of `Size` bytes has fewer entries and items than bytes, and groups no longer.
@@ -167,25 +166,26 @@ const std::vector<std::string_view>& TWatchEvaluator::FoundSwitches() const {
 
 namespace {
 
-// A match of `Item` against name `Name` of `Watch`, as the sink sees it.
-TMatch MatchOf(TWatchKind Kind, const Item& Item, const PreparedWatch& Watch, std::uint32_t Name,
+// A match of the item at `At` against name `Name` of `Watch`, as the sink sees it.
+TMatch MatchOf(TWatchKind Kind, const Place& At, const PreparedWatch& Watch, std::uint32_t Name,
                const MatchOutcome& Outcome) {
     return {Kind,
             Name,
             Watch.Names()[Name].text,
             Outcome.caseMatch,
             Outcome.reference,
-            Item.firstEntry,
-            Item.lastEntry,
-            Item.begin,
-            Item.end};
+            At.firstEntry,
+            At.lastEntry,
+            At.begin,
+            At.end};
 }
 
 } // namespace
 
-// One pass over the line's words splits them, sorts them into items and matches each parameter
-// as soon as it is found; the switches that may match wait for the parameters' end, since their
-// matches come after. An item whose first byte rules out every name is not kept at all.
+// One pass over the line's words splits them and sorts them into items. The parameters that may
+// match are matched a batch at a time, as soon as their batch is full; the switches that may
+// match wait for the parameters' end, since their matches come after. An item whose first byte
+// rules out every name is not kept at all.
 bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Context,
                                TScope Scope) {
     const TWatchLists::Prepared& lists = *lists_.prepared_;
@@ -201,36 +201,84 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
 
     bool stopped = false;
     const bool keepItems = Scope == TScope::Items;
-    const auto found = [&](bool IsSwitch, std::string_view Text, std::size_t Readable,
+    const char* const lineEnd = Line.data() + Line.size();
+    const auto place = [&Line](std::string_view Text) {
+        return static_cast<std::size_t>(Text.data() - Line.data());
+    };
+    const auto matchParams = [&](std::span<const FoundItem> Items) {
+        stopped = !MatchFound(
+            Items, lineEnd, params, s.params,
+            [&](const FoundItem& Item, std::uint32_t Name, const MatchOutcome& Outcome) {
+                const std::size_t begin = place(Item.text);
+                return Sink(Context, MatchOf(TWatchKind::Param,
+                                             {Item.firstEntry, Item.lastEntry, begin,
+                                              begin + Item.text.size()},
+                                             params, Name, Outcome));
+            });
+    };
+    // Items that come from a group, or from an entry that opens one, are handed over one at a
+    // time; a group joined from several entries is kept where it is wanted after the next entry.
+    const auto found = [&](bool IsSwitch, std::string_view Text, std::size_t,
                            const ItemSource& Source) {
         const PreparedWatch& watch = IsSwitch ? switches : params;
         const bool mayMatch = !stopped && !watch.Names().empty() && watch.MayMatch(Text);
-        // Only a group joined from several entries is not a view of the line: it is kept where it
-        // is wanted after the next entry.
         if (Source.lastEntry != Source.firstEntry && (keepItems || mayMatch))
             Text = s.Keep(Text, Line.size());
         if (keepItems)
             (IsSwitch ? s.foundSwitches : s.foundParams).push_back(Text);
         if (!mayMatch)
             return;
-        const Item item{Text,
-                        Readable,
-                        Source.firstEntry,
-                        Source.lastEntry,
-                        static_cast<std::size_t>(Source.from - Line.data()),
-                        static_cast<std::size_t>(Source.to - Line.data())};
+        const FoundItem item{Text, Source.firstEntry, Source.lastEntry};
         if (IsSwitch) {
-            s.switches.push_back({Text, item.firstEntry, item.lastEntry});
+            s.switches.push_back(item);
             if (item.firstEntry != item.lastEntry)
-                s.joinedPlaces.emplace_back(item.begin, item.end);
+                s.joinedPlaces.emplace_back(Source.from - Line.data(), Source.to - Line.data());
             return;
         }
-        stopped = !MatchItem(
-            Text, Readable, params, s.params, [&](std::uint32_t Name, const MatchOutcome& Outcome) {
-                return Sink(Context, MatchOf(TWatchKind::Param, item, params, Name, Outcome));
-            });
+        if (item.firstEntry != item.lastEntry) {
+            // Only a joined group's place cannot be told from its text.
+            const Place at{item.firstEntry, item.lastEntry,
+                           static_cast<std::size_t>(Source.from - Line.data()),
+                           static_cast<std::size_t>(Source.to - Line.data())};
+            stopped = !MatchCharacterWise(
+                Text, params, s.params, [&](std::uint32_t Name, const MatchOutcome& Outcome) {
+                    return Sink(Context, MatchOf(TWatchKind::Param, at, params, Name, Outcome));
+                });
+            return;
+        }
+        matchParams({&item, 1});
     };
     ItemClassifier classifier(found, s.group);
+
+    // The entries that make items on their own, most of a line, are sorted a batch at a time
+    // without a branch on which kind each is, nor on whether it may match: on a line of short
+    // entries either is as hard to foresee as the entry's first byte.
+    auto& [alone, paramsMay, switchesMay] = s.batch;
+    std::size_t aloneCount = 0;
+    const bool paramsWatched = !params.Names().empty();
+    const bool switchesWatched = !switches.Names().empty();
+    const auto sortAlone = [&] {
+        std::size_t paramCount = 0;
+        std::size_t switchCount = 0;
+        for (std::size_t k = 0; k < aloneCount; ++k) {
+            const auto [isSwitch, text] = ItemClassifier<decltype(found)>::Alone(alone[k].first);
+            const std::size_t entry = alone[k].second;
+            if (keepItems)
+                (isSwitch ? s.foundSwitches : s.foundParams).push_back(text);
+            const bool paramMay = !isSwitch && paramsWatched && params.MayMatch(text);
+            const bool switchMay = isSwitch && switchesWatched && switches.MayMatch(text);
+            paramsMay[paramCount] = {text, entry, entry};
+            paramCount += paramMay ? 1u : 0u;
+            switchesMay[switchCount] = {text, entry, entry};
+            switchCount += switchMay ? 1u : 0u;
+        }
+        aloneCount = 0;
+        if (stopped)
+            return;
+        s.switches.insert(s.switches.end(), switchesMay.begin(), switchesMay.begin() + switchCount);
+        matchParams({paramsMay.data(), paramCount});
+    };
+
     std::size_t index = 0;
     const bool keepEntries = Scope != TScope::MatchesOnly || !lists.options.empty();
     // Command lines seldom have more than an entry for every 8 bytes, nor more than half of them
@@ -247,29 +295,42 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     ForEachWord(Line, [&](std::string_view Word, std::size_t Readable) {
         if (keepEntries)
             s.entries.push_back(Word);
-        if (index != 0)
-            classifier.Entry(Word, index, Readable);
+        if (index != 0) {
+            if (classifier.TakesAlone(Word)) [[likely]] {
+                alone[aloneCount++] = {Word, index};
+                if (aloneCount == alone.size())
+                    sortAlone();
+            } else {
+                sortAlone();
+                classifier.Entry(Word, index, Readable);
+            }
+        }
         ++index;
     });
+    sortAlone();
     if (stopped)
         return false;
+    // The joined places are counted off as the matched switches come, in order.
     auto joined = s.joinedPlaces.begin();
-    for (const WaitingSwitch& waiting : s.switches) {
-        Item item{waiting.text, 0, waiting.firstEntry, waiting.lastEntry, 0, 0};
-        if (waiting.firstEntry == waiting.lastEntry) {
-            item.begin = static_cast<std::size_t>(waiting.text.data() - Line.data());
-            item.end = item.begin + waiting.text.size();
-            item.readable = Line.size() - item.begin;
-        } else {
-            std::tie(item.begin, item.end) = *joined++;
+    std::size_t passed = 0;
+    const auto placeOf = [&](const FoundItem& Item) -> Place {
+        if (!s.joinedPlaces.empty()) [[unlikely]] {
+            const auto at = static_cast<std::size_t>(&Item - s.switches.data());
+            for (; passed < at; ++passed)
+                if (s.switches[passed].firstEntry != s.switches[passed].lastEntry)
+                    ++joined;
+            if (Item.firstEntry != Item.lastEntry)
+                return {Item.firstEntry, Item.lastEntry, joined->first, joined->second};
         }
-        if (!MatchItem(item.text, item.readable, switches, s.switchWalk,
-                       [&](std::uint32_t Name, const MatchOutcome& Outcome) {
-                           return Sink(Context,
-                                       MatchOf(TWatchKind::Switch, item, switches, Name, Outcome));
-                       }))
-            return false;
-    }
+        const std::size_t begin = place(Item.text);
+        return {Item.firstEntry, Item.lastEntry, begin, begin + Item.text.size()};
+    };
+    if (!MatchFound(s.switches, lineEnd, switches, s.switchWalk,
+                    [&](const FoundItem& Item, std::uint32_t Name, const MatchOutcome& Outcome) {
+                        return Sink(Context, MatchOf(TWatchKind::Switch, placeOf(Item), switches,
+                                                     Name, Outcome));
+                    }))
+        return false;
     return lists.options.empty() || MatchOptions(Line, lists, Sink, Context);
 }
 

@@ -19,7 +19,9 @@ inline bool EndsWithQuote(std::string_view Entry) {
 
 // An item that begins with `-` or `/` is a switch.
 inline bool IsSwitch(std::string_view Item) {
-    return !Item.empty() && (Item.front() == '-' || Item.front() == '/');
+    static_assert(('-' | 2) == '/' && ('/' | 2) == '/');
+    // Setting bit 1 makes `-` a `/`, and of the other bytes only `/` itself.
+    return !Item.empty() && (Item.front() | 2) == '/';
 }
 
 } // namespace watcher

@@ -33,6 +33,22 @@ template <typename Sink> class ItemClassifier {
 public:
     ItemClassifier(Sink& Found, std::string& Group) : found_(Found), group_(Group) {}
 
+    // Whether entry `Text` would make an item on its own, neither joined into a group nor opening
+    // one: then that item is `Alone(Text)`, and a caller may sort it itself, without `Entry`.
+    bool TakesAlone(std::string_view Text) const { return !groupOpen_ && !BeginsWithQuote(Text); }
+
+    struct AloneItem {
+        bool isSwitch;
+        std::string_view text;
+    };
+
+    // The item of an entry that makes one on its own: a switch without its `-` or `/`, or a
+    // parameter. No branch depends on which.
+    static AloneItem Alone(std::string_view Text) {
+        const bool isSwitch = IsSwitch(Text);
+        return {isSwitch, Text.substr(isSwitch ? 1 : 0)};
+    }
+
     // Entry `Index` (never 0: the program is no item), `Readable` bytes from its start readable.
     void Entry(std::string_view Text, std::size_t Index, std::size_t Readable) {
         if (groupOpen_) {

@@ -101,42 +101,52 @@ private:
     std::uint64_t separatorBefore_ = 1;
 };
 
-// 4. Words. The boundaries are visited in order, a beginning and then its end, and each end writes
-// the word between them. Quotes stay inside a word while it is built, so every word is one
-// unbroken stretch of the line. A word whose quotes are still open at the end of the line is
-// inside quotes up to the end of the padding, never ends, and is dropped with the rest of the line.
+// 4. Words. A word begins at a boundary whose byte is text and ends at one whose byte is a
+// separator; beginnings and ends take turns, so the k-th end of a block closes its k-th
+// beginning, or, first of all, the word that an earlier block left open. Each end writes the word
+// between them. Quotes stay inside a word while it is built, so every word is one unbroken stretch
+// of the line. A word whose quotes are still open at the end of the line is inside quotes up to
+// the end of the padding, never ends, and is dropped with the rest of the line.
 template <typename Sink> class WordWriter {
 public:
     WordWriter(std::string_view Line, Sink& Words) : line_(Line), words_(Words) {}
 
-    void Write(std::size_t Base, std::uint64_t Boundaries) {
-        for (; Boundaries != 0; Boundaries &= Boundaries - 1) {
-            const std::size_t at = Base + static_cast<std::size_t>(std::countr_zero(Boundaries));
-            if (inWord_)
-                Add(line_.substr(start_, at - start_), line_.size() - start_);
-            else
-                start_ = at;
-            inWord_ = !inWord_;
+    void Write(std::size_t Base, std::uint64_t Boundaries, std::uint64_t Separators) {
+        std::uint64_t begins = Boundaries & ~Separators;
+        std::uint64_t ends = Boundaries & Separators;
+        if (open_ && ends != 0) {
+            Add(start_, Base + static_cast<std::size_t>(std::countr_zero(ends)));
+            ends &= ends - 1;
+            open_ = false;
+        }
+        for (; ends != 0; ends &= ends - 1, begins &= begins - 1)
+            Add(Base + static_cast<std::size_t>(std::countr_zero(begins)),
+                Base + static_cast<std::size_t>(std::countr_zero(ends)));
+        if (begins != 0) {
+            start_ = Base + static_cast<std::size_t>(std::countr_zero(begins));
+            open_ = true;
         }
     }
 
 private:
     // A word that begins with a quote loses it, and its last character only when that is the
-    // closing quote; any other last character is typed text and stays. `Readable` is how many
-    // bytes of the line there are from the word's start.
-    void Add(std::string_view Word, std::size_t Readable) {
-        if (Word.front() == '"') {
-            Word.remove_prefix(1);
-            --Readable;
-            if (!Word.empty() && Word.back() == '"')
-                Word.remove_suffix(1);
+    // closing quote; any other last character is typed text and stays. The sink is also told how
+    // many bytes of the line there are from the word's start.
+    void Add(std::size_t Start, std::size_t End) {
+        std::string_view word(line_.data() + Start, End - Start);
+        std::size_t readable = line_.size() - Start;
+        if (word.front() == '"') {
+            word.remove_prefix(1);
+            --readable;
+            if (!word.empty() && word.back() == '"')
+                word.remove_suffix(1);
         }
-        words_(Word, Readable);
+        words_(word, readable);
     }
 
     std::string_view line_;
     Sink& words_;
-    bool inWord_ = false;
+    bool open_ = false;
     std::size_t start_ = 0;
 };
 
@@ -153,7 +163,7 @@ template <typename Sink> void ForEachWord(std::string_view Line, Sink&& Word) {
         const std::size_t base = blocks.Base();
         const BlockMasks masks = blocks.Next();
         const std::uint64_t separators = masks.separators & ~quotes.Quoted(masks.quotes);
-        writer.Write(base, boundaries.Boundaries(separators));
+        writer.Write(base, boundaries.Boundaries(separators), separators);
     }
 }
 

@@ -29,6 +29,10 @@ static_assert(std::is_same_v<TParamMatch, TSwitchMatch>);
 struct WalkScratch {
     HeadScratch head;
     std::vector<std::uint32_t> candidates;
+    // A batch of short names' looks, and the places of the items they are for (MatchFound).
+    static constexpr std::size_t kBatch = 64;
+    std::array<ShortNames::Looked, kBatch> looked;
+    std::array<std::uint32_t, kBatch> lookedAt;
     // The place in its list of the item whose events are being raised, which is all that
     // TVeltor::MatchedEntries needs to find its entries.
     std::size_t item = 0;
@@ -57,9 +61,22 @@ std::span<const std::uint32_t> FindCandidates(const ItemHead& Item, const Prepar
                                               std::vector<std::uint32_t>& Merged);
 
 // Calls `On(name, outcome)` for every watched name that the item `Text` matches, in watch-list
-// order, until it returns false; returns false when it did. `Scratch` is sized for `Watch`.
-// `Readable` is how many bytes may be read from `Text.data()`: with 16, short names are matched by
-// their bytes (ShortNames.h).
+// order, until it returns false; returns false when it did. Reads the item a character at a time,
+// which any item and any list allow. `Scratch` is sized for `Watch`.
+template <typename OnMatch>
+bool MatchCharacterWise(std::string_view Text, const PreparedWatch& Watch, WalkScratch& Scratch,
+                        const OnMatch& On) {
+    const ItemHead item(Text, Watch, Scratch.head);
+    for (const std::uint32_t n : FindCandidates(item, Watch, Scratch.candidates))
+        if (const std::optional<MatchOutcome> outcome =
+                MatchEntry(item, Watch.Names()[n], Watch.Locale()))
+            if (!On(n, *outcome))
+                return false;
+    return true;
+}
+
+// The same, `Readable` being how many bytes may be read from `Text.data()`: with 16, short names
+// are matched by their bytes (ShortNames.h).
 template <typename OnMatch>
 bool MatchItem(std::string_view Text, std::size_t Readable, const PreparedWatch& Watch,
                WalkScratch& Scratch, const OnMatch& On) {
@@ -72,12 +89,73 @@ bool MatchItem(std::string_view Text, std::size_t Readable, const PreparedWatch&
         if (reading != ShortNames::Reading::CharacterWise)
             return reading == ShortNames::Reading::Done;
     }
-    const ItemHead item(Text, Watch, Scratch.head);
-    for (const std::uint32_t n : FindCandidates(item, Watch, Scratch.candidates))
-        if (const std::optional<MatchOutcome> outcome =
-                MatchEntry(item, Watch.Names()[n], Watch.Locale()))
-            if (!On(n, *outcome))
+    return MatchCharacterWise(Text, Watch, Scratch, On);
+}
+
+// A found item that may match: its text, and the entries it was made of. An item of one entry
+// views the line; a group joined from several views a copy elsewhere.
+struct FoundItem {
+    std::string_view text;
+    std::size_t firstEntry;
+    std::size_t lastEntry;
+};
+
+// Calls `On(item, name, outcome)` for every match of `Items`, items in order and, within each,
+// names in watch-list order, until it returns false; returns false when it did. The items of one
+// entry view a line that ends at `LineEnd`. `Scratch` is sized for `Watch`.
+//
+// Where the names are short, a batch of items is first looked up without a branch on any of
+// them, and only those that match or must be read character-wise are then visited: on a line of
+// short entries, whether an item matches is as hard to foresee as its bytes, and a guess lost on
+// each would cost more than the look-up (`BM_Engine/unix`).
+template <typename OnMatch>
+bool MatchFound(std::span<const FoundItem> Items, const char* LineEnd, const PreparedWatch& Watch,
+                WalkScratch& Scratch, const OnMatch& On) {
+    const ShortNames* names = Watch.Short();
+    if (names == nullptr) {
+        for (const FoundItem& item : Items)
+            if (!MatchCharacterWise(item.text, Watch, Scratch,
+                                    [&](std::uint32_t n, const MatchOutcome& Outcome) {
+                                        return On(item, n, Outcome);
+                                    }))
                 return false;
+        return true;
+    }
+    std::array<ShortNames::Looked, WalkScratch::kBatch>& looked = Scratch.looked;
+    std::array<std::uint32_t, WalkScratch::kBatch>& at = Scratch.lookedAt;
+    for (std::size_t begin = 0; begin < Items.size(); begin += WalkScratch::kBatch) {
+        const std::size_t end = std::min(Items.size(), begin + WalkScratch::kBatch);
+        std::size_t count = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const FoundItem& item = Items[i];
+            // A joined group's copy has no bytes to spare past it.
+            const bool readable = item.firstEntry == item.lastEntry &&
+                                  LineEnd - item.text.data() >= std::ptrdiff_t{16};
+            if (readable) [[likely]] {
+                looked[count] = names->Look(item.text);
+            } else {
+                looked[count].count = 0;
+                looked[count].characterWise = true;
+            }
+            at[count] = static_cast<std::uint32_t>(i);
+            count += looked[count].count != 0 || looked[count].characterWise ? 1u : 0u;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const FoundItem& item = Items[at[k]];
+            const auto on = [&](std::uint32_t n, const MatchOutcome& Outcome) {
+                return On(item, n, Outcome);
+            };
+            if (looked[k].characterWise) {
+                if (!MatchCharacterWise(item.text, Watch, Scratch, on))
+                    return false;
+            } else if (names->Report(looked[k], item.text, Watch.Locale(),
+                                     [&](std::uint32_t n, bool Exact, std::string_view Reference) {
+                                         return on(n, MatchOutcome{Exact, Reference});
+                                     }) == ShortNames::Reading::Stopped) {
+                return false;
+            }
+        }
+    }
     return true;
 }
 

@@ -39,9 +39,10 @@ std::optional<ShortNames> ShortNames::For(std::span<const Name> Names, const Loc
         char upper[16] = {};
         std::ranges::copy(name.upper, upper);
         uppers.push_back(BytesOf({upper, name.text.size()}));
-        index.lengths_ |= 1u << name.text.size();
     }
-    index.slots_.assign(std::bit_ceil(std::max<std::size_t>(2, 2 * Names.size() + 1)), Slot{});
+    // A short list gets far more slots than names, so that an item that is no name seldom meets
+    // another name's slot before an empty one: each such meeting is a guess that Look may lose.
+    index.slots_.assign(std::bit_ceil(std::max<std::size_t>(64, 2 * Names.size() + 1)), Slot{});
     index.mask_ = index.slots_.size() - 1;
     index.shift_ = 64 - std::countr_zero(index.slots_.size());
     const std::vector<std::uint32_t> order =

@@ -40,15 +40,32 @@ public:
 
     enum class Reading { Done, Stopped, CharacterWise };
 
-    // Calls `On(name, caseMatch, reference)` for every name that `Item` matches, in list order,
-    // until it returns false. `Item` must have 16 bytes readable from its start. CharacterWise
-    // when the item must be read a character at a time instead.
-    template <typename OnMatch>
-    Reading Match(std::string_view Item, const LocaleUpper& Locale, const OnMatch& On) const {
+    // Up to 16 bytes, zero past the text.
+    struct Bytes {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        bool operator==(const Bytes&) const = default;
+    };
+
+    // What one look at an item's first 16 bytes tells: the names its head is, with case ignored,
+    // as a run of the index; or that the item must be read a character at a time instead.
+    struct Looked {
+        Bytes head;               // as typed
+        std::uint32_t first = 0;  // the run of names
+        std::uint32_t count = 0;  // 0 when the item matches no name
+        std::uint32_t length = 0; // of the head, in bytes
+        bool separator = false;   // the head ends at one, and a Reference follows
+        bool characterWise = false;
+    };
+
+    // Looks `Item` up. `Item` must have 16 bytes readable from its start. The outcome is computed
+    // without a branch on the item's bytes, so that a caller looking up many items in a row has
+    // no guess to lose on each: whether it matches is as hard to foresee as its bytes.
+    Looked Look(std::string_view Item) const {
 #if defined(__SSE2__)
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Item.data()));
         const std::size_t size = Item.size();
-        const unsigned inItem = size >= 16 ? 0xFFFFu : (1u << size) - 1;
+        const unsigned inItem = (1u << std::min<std::size_t>(size, 16)) - 1;
         const auto separators =
             static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kSeparators[0])),
@@ -60,51 +77,67 @@ public:
         // A byte outside ASCII may begin a character of several bytes, or upper-case into ASCII:
         // a head with one, within the 16 bytes, is read character-wise. One of ASCII alone that
         // fills them is longer than any name.
-        const unsigned head = length >= 16 ? 0xFFFFu : (1u << length) - 1;
-        if ((static_cast<unsigned>(_mm_movemask_epi8(v)) & head) != 0)
-            return Reading::CharacterWise;
-        if (length >= 16 || (separators != 0 && length + 1 == size) ||
-            ((lengths_ >> length) & 1) == 0)
-            return Reading::Done;
+        const std::size_t within = std::min<std::size_t>(length, 16);
+        const unsigned head = (1u << within) - 1;
         const __m128i kept =
-            _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)),
+            _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(within)),
                            _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
         const __m128i raw = _mm_and_si128(v, kept);
         const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(raw, _mm_set1_epi8('a' - 1)),
                                             _mm_cmplt_epi8(raw, _mm_set1_epi8('z' + 1)));
         const __m128i upper = _mm_sub_epi8(raw, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
         const Bytes key{Low(upper), High(upper)};
-        const Bytes text{Low(raw), High(raw)};
-        for (std::size_t slot = SlotOf(key, length); slots_[slot].count != 0;
-             slot = (slot + 1) & mask_) {
-            const Slot& s = slots_[slot];
-            if (s.upper != key || s.length != length)
-                continue;
-            const std::string_view rest = Item.substr(std::min(size, length + 1));
-            const std::string_view reference =
-                separators != 0 ? rest.substr(0, Locale.BytesOf(rest, kMaxReference))
-                                : Item.substr(0, 0);
-            for (std::uint32_t k = s.begin; k < s.begin + s.count; ++k)
-                if (!On(names_[k].name, names_[k].text == text, reference))
-                    return Reading::Stopped;
-            return Reading::Done;
-        }
-        return Reading::Done;
+        std::size_t slot = SlotOf(key, length);
+        while (slots_[slot].count != 0 &&
+               (slots_[slot].upper != key || slots_[slot].length != length))
+            slot = (slot + 1) & mask_;
+        // A head of 16 bytes or more has no slot, since no name is that long; nor has one of a
+        // length that no name has. A separator needs a character after it.
+        const bool named = separators == 0 || length + 1 != size;
+        Looked looked;
+        looked.head = {Low(raw), High(raw)};
+        looked.first = slots_[slot].begin;
+        looked.count = named ? slots_[slot].count : 0;
+        looked.length = static_cast<std::uint32_t>(length);
+        looked.separator = separators != 0;
+        looked.characterWise = (static_cast<unsigned>(_mm_movemask_epi8(v)) & head) != 0;
+        return looked;
 #else
         (void)Item;
-        (void)Locale;
-        (void)On;
-        return Reading::CharacterWise;
+        Looked looked;
+        looked.characterWise = true;
+        return looked;
 #endif
     }
 
+    // Calls `On(name, caseMatch, reference)` for every name of `Found`, a look at `Item`, in list
+    // order, until it returns false.
+    template <typename OnMatch>
+    Reading Report(const Looked& Found, std::string_view Item, const LocaleUpper& Locale,
+                   const OnMatch& On) const {
+        if (Found.count == 0)
+            return Reading::Done;
+        const std::string_view rest =
+            Item.substr(std::min<std::size_t>(Item.size(), Found.length + 1));
+        const std::string_view reference = Found.separator
+                                               ? rest.substr(0, Locale.BytesOf(rest, kMaxReference))
+                                               : Item.substr(0, 0);
+        for (std::uint32_t k = Found.first; k < Found.first + Found.count; ++k)
+            if (!On(names_[k].name, names_[k].text == Found.head, reference))
+                return Reading::Stopped;
+        return Reading::Done;
+    }
+
+    // Calls `On(name, caseMatch, reference)` for every name that `Item` matches, in list order,
+    // until it returns false. `Item` must have 16 bytes readable from its start. CharacterWise
+    // when the item must be read a character at a time instead.
+    template <typename OnMatch>
+    Reading Match(std::string_view Item, const LocaleUpper& Locale, const OnMatch& On) const {
+        const Looked found = Look(Item);
+        return found.characterWise ? Reading::CharacterWise : Report(found, Item, Locale, On);
+    }
+
 private:
-    // Up to 16 bytes, zero past the text.
-    struct Bytes {
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
-        bool operator==(const Bytes&) const = default;
-    };
     struct Slot {
         Bytes upper;
         std::size_t length = 0;
@@ -136,8 +169,6 @@ private:
     std::size_t mask_ = 0;
     int shift_ = 63;
     std::vector<Named> names_;
-    // Bit n is set when some name has n bytes.
-    std::uint32_t lengths_ = 0;
 };
 
 } // namespace watcher
