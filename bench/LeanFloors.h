@@ -2,12 +2,13 @@
 #pragma once
 
 // The floors that the engine and Execute_LINE are set against: the leanest code we could write
-// that gives the same results on the benchmark's lines, and no more. Both fold case in ASCII only,
-// cut a Reference at 255 bytes rather than characters, and know no group of several entries: on
-// the two mixes none of that makes a difference, which LineBench.cpp checks on every line before
-// timing. They split with the library's own splitter, and the view floor looks names up by the
-// library's index of short names, the fastest ways we have, so that what they leave out is the
-// rest of the rule: any locale, any name, any line, and where each item lies.
+// that gives the same results on the benchmark's lines, and no more. Both fold case in ASCII only
+// and know no group of several entries, and the interface floor cuts a Reference at 255 bytes
+// rather than characters: on the two mixes none of that makes a difference, which LineBench.cpp
+// checks on every line before timing. They split with the library's own splitter, and the view
+// floor looks names up by the library's index of short names, a batch at a time, the fastest ways
+// we have, so that what they leave out is the rest of the rule: any locale, any name, any line,
+// and where each item lies.
 
 #include "LineWords.h"
 #include "LocaleUpper.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,23 +55,10 @@ public:
     }
 
     const std::string& Text(std::uint32_t N) const { return texts_[N]; }
-
-    // The same, by the bytes of the item's head, `Readable` bytes readable from its start; a head
-    // with a byte outside ASCII matches no name.
-    template <typename OnMatch>
-    void MatchBytes(std::string_view Item, std::size_t Readable, const OnMatch& On) const {
-        std::array<char, 16> padded;
-        if (Readable < 16) {
-            padded.fill(' ');
-            std::copy_n(Item.data(), std::min<std::size_t>(Item.size(), 16), padded.begin());
-            Item = {padded.data(), Item.size()};
-        }
-        short_->Match(Item, locale_,
-                      [&On](std::uint32_t N, bool Exact, std::string_view Reference) {
-                          On(N, Exact, Reference);
-                          return true;
-                      });
-    }
+    const watcher::ShortNames& Short() const { return *short_; }
+    const watcher::LocaleUpper& Locale() const { return locale_; }
+    // False when no name can match an item, not empty, that begins as `Item` does.
+    bool MayBegin(std::string_view Item) const { return short_->MayBegin(Item); }
 
     // Calls `On(name, caseMatch, reference)` for each name the item matches, in list order.
     template <typename OnMatch> void Match(std::string_view Item, const OnMatch& On) const {
@@ -111,54 +100,103 @@ private:
     }
 };
 
-// The view floor: one pass over the words, each parameter matched as it is found, the switches
-// kept as views for after; each match handed to a sink as the engine hands it.
+// The view floor: one pass over the words, taken a batch at a time; each batch sorted into the
+// parameters and switches that may match without a branch on either, and its parameters looked up
+// at once, the same way; the switches kept as views for after; each match handed to a sink as the
+// engine hands it.
 class ViewFloor {
 public:
     ViewFloor(const watcher::TStringList& Params, const watcher::TStringList& Switches)
         : params_(Params), switches_(Switches) {}
 
     void Evaluate(std::string_view Line, watcher::TMatchSink Sink, void* Context) {
-        switchItems_.clear();
+        switchCount_ = 0;
         std::size_t index = 0;
-        watcher::ForEachWord(Line, [&](std::string_view Word, std::size_t Readable) {
+        std::size_t count = 0;
+        watcher::ForEachWord(Line, [&](std::string_view Word, std::size_t) {
             if (index++ == 0)
                 return;
-            if (Word.size() >= 2 && Word.front() == '"' && Word.back() == '"') {
-                Word = Word.substr(1, Word.size() - 2);
-                --Readable;
+            words_[count++] = {Word, index - 1};
+            if (count == kBatch) {
+                Sort(count, Line, Sink, Context);
+                count = 0;
             }
-            if (!Word.empty() && (Word.front() == '-' || Word.front() == '/')) {
-                switchItems_.push_back({Word.substr(1), Readable - 1, index - 1});
-                return;
-            }
-            Report(watcher::TWatchKind::Param, params_, {Word, Readable, index - 1}, Line, Sink,
-                   Context);
         });
-        for (const Item& item : switchItems_)
-            Report(watcher::TWatchKind::Switch, switches_, item, Line, Sink, Context);
+        Sort(count, Line, Sink, Context);
+        for (std::size_t begin = 0; begin < switchCount_; begin += kBatch)
+            Report(watcher::TWatchKind::Switch, switches_,
+                   {switchItems_.data() + begin, std::min(kBatch, switchCount_ - begin)}, Line,
+                   Sink, Context);
     }
 
 private:
     struct Item {
         std::string_view text;
-        std::size_t readable;
         std::size_t entry;
     };
+    static constexpr std::size_t kBatch = 64;
 
-    static void Report(watcher::TWatchKind Kind, const Names& Watch, const Item& Found,
-                       std::string_view Line, watcher::TMatchSink Sink, void* Context) {
-        const auto begin = static_cast<std::size_t>(Found.text.data() - Line.data());
-        Watch.MatchBytes(Found.text, Found.readable,
+    void Sort(std::size_t Count, std::string_view Line, watcher::TMatchSink Sink, void* Context) {
+        if (switchItems_.size() < switchCount_ + Count)
+            switchItems_.resize(2 * (switchCount_ + Count));
+        std::size_t paramCount = 0;
+        for (std::size_t k = 0; k < Count; ++k) {
+            auto [word, entry] = words_[k];
+            const bool quoted = word.size() >= 2 && word.front() == '"' && word.back() == '"';
+            word = word.substr(quoted ? 1 : 0, word.size() - (quoted ? 2 : 0));
+            const bool isSwitch = !word.empty() && (word.front() == '-' || word.front() == '/');
+            word.remove_prefix(isSwitch ? 1 : 0);
+            const bool may = !word.empty() && (isSwitch ? switches_ : params_).MayBegin(word);
+            paramItems_[paramCount] = {word, entry};
+            paramCount += may && !isSwitch ? 1u : 0u;
+            switchItems_[switchCount_] = {word, entry};
+            switchCount_ += may && isSwitch ? 1u : 0u;
+        }
+        Report(watcher::TWatchKind::Param, params_, {paramItems_.data(), paramCount}, Line, Sink,
+               Context);
+    }
+
+    // Looks a batch up, then reports what matched; an item with fewer than 16 bytes left in the
+    // line is copied out first, and one with a byte outside ASCII in its head matches nothing.
+    void Report(watcher::TWatchKind Kind, const Names& Watch, std::span<const Item> Items,
+                std::string_view Line, watcher::TMatchSink Sink, void* Context) {
+        const watcher::ShortNames& names = Watch.Short();
+        const char* const lineEnd = Line.data() + Line.size();
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < Items.size(); ++i) {
+            std::string_view text = Items[i].text;
+            if (lineEnd - text.data() < 16) {
+                pads_[count].fill(' ');
+                std::copy(text.begin(), text.end(), pads_[count].begin());
+                text = {pads_[count].data(), text.size()};
+            }
+            looked_[count] = names.Look(text);
+            texts_[count] = text;
+            at_[count] = static_cast<std::uint32_t>(i);
+            count += looked_[count].count != 0 && !looked_[count].characterWise ? 1u : 0u;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const Item& found = Items[at_[k]];
+            const auto begin = static_cast<std::size_t>(found.text.data() - Line.data());
+            names.Report(looked_[k], texts_[k], Watch.Locale(),
                          [&](std::uint32_t N, bool Exact, std::string_view Reference) {
-                             Sink(Context, {Kind, N, Watch.Text(N), Exact, Reference, Found.entry,
-                                            Found.entry, begin, begin + Found.text.size()});
+                             Sink(Context, {Kind, N, Watch.Text(N), Exact, Reference, found.entry,
+                                            found.entry, begin, begin + found.text.size()});
+                             return true;
                          });
+        }
     }
 
     Names params_;
     Names switches_;
+    std::array<Item, kBatch> words_;
+    std::array<Item, kBatch> paramItems_;
     std::vector<Item> switchItems_;
+    std::size_t switchCount_ = 0;
+    std::array<watcher::ShortNames::Looked, kBatch> looked_;
+    std::array<std::string_view, kBatch> texts_;
+    std::array<std::uint32_t, kBatch> at_;
+    std::array<std::array<char, 16>, kBatch> pads_;
 };
 
 // The interface floor: what Execute_LINE must do through its interface, the entries and both

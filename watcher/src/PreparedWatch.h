@@ -61,9 +61,13 @@ public:
     std::size_t Longest() const { return longest_; }
 
     // False when no name can match an item that begins as `Item` does: a test made before
-    // anything of the item is upper-cased.
+    // anything of the item is upper-cased, of its first byte and, where the names are short, of
+    // its first two.
     bool MayMatch(std::string_view Item) const {
-        return Item.empty() ? hasLength_[0] : mayBegin_[static_cast<unsigned char>(Item.front())];
+        if (Item.empty())
+            return hasLength_[0];
+        return mayBegin_[static_cast<unsigned char>(Item.front())] &
+               (!short_ || short_->MayBegin(Item));
     }
 
     // Whether some name longer than `Place` characters may have the character of upper-case code

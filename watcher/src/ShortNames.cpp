@@ -4,6 +4,7 @@
 #include "SlotGroups.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -16,6 +17,38 @@ ShortNames::Bytes ShortNames::BytesOf(std::string_view Text) {
     std::memcpy(&b.low, bytes, 8);
     std::memcpy(&b.high, bytes + 8, 8);
     return b;
+}
+
+// A name's first character may be typed in either case, and so may its second, or, for a name of
+// one, a separator or the item's end may follow it. Bytes outside ASCII may be anything.
+void ShortNames::MarkPairs(std::span<const Bytes> Uppers, std::span<const Name> Names) {
+    // A row of four words for each first byte, its second byte's bit in them.
+    constexpr std::size_t kRow = 256 / 64;
+    pairs_.assign(256 * kRow, 0);
+    std::fill(pairs_.begin() + 0x80 * kRow, pairs_.end(), ~std::uint64_t{0});
+    const auto cases = [](unsigned char Upper) {
+        return std::array<unsigned, 2>{Upper, Upper >= 'A' && Upper <= 'Z' ? Upper + 32u : Upper};
+    };
+    for (std::size_t n = 0; n < Names.size(); ++n) {
+        unsigned char upper[16];
+        std::memcpy(upper, &Uppers[n].low, 8);
+        std::memcpy(upper + 8, &Uppers[n].high, 8);
+        for (const unsigned first : cases(upper[0])) {
+            std::uint64_t* const row = &pairs_[first * kRow];
+            const auto mark = [row](unsigned Second) {
+                row[Second / 64] |= std::uint64_t{1} << (Second % 64);
+            };
+            row[2] = row[3] = ~std::uint64_t{0};
+            if (Names[n].text.size() == 1) {
+                mark(0);
+                for (const char separator : kSeparators)
+                    mark(static_cast<unsigned char>(separator));
+            } else {
+                for (const unsigned second : cases(upper[1]))
+                    mark(second);
+            }
+        }
+    }
 }
 
 std::optional<ShortNames> ShortNames::For(std::span<const Name> Names, const LocaleUpper& Locale) {
@@ -56,6 +89,7 @@ std::optional<ShortNames> ShortNames::For(std::span<const Name> Names, const Loc
             index.slots_[slot].length = length;
             return slot;
         });
+    index.MarkPairs(uppers, Names);
     index.names_.reserve(order.size());
     for (const std::uint32_t n : order)
         index.names_.push_back({BytesOf(Names[n].text), n});

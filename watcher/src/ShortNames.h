@@ -40,6 +40,16 @@ public:
 
     enum class Reading { Done, Stopped, CharacterWise };
 
+    // False when `Item`, not empty, matches no name by its first two bytes, or by its only one.
+    // A byte outside ASCII rules out nothing there, since Look leaves such items to the
+    // character-wise reading.
+    bool MayBegin(std::string_view Item) const {
+        const auto first = static_cast<unsigned char>(Item[0]);
+        const auto second = Item.size() > 1 ? static_cast<unsigned char>(Item[1]) : 0u;
+        const unsigned pair = first << 8 | second;
+        return ((pairs_[pair / 64] >> (pair % 64)) & 1) != 0;
+    }
+
     // Up to 16 bytes, zero past the text.
     struct Bytes {
         std::uint64_t low = 0;
@@ -159,6 +169,7 @@ private:
 #endif
 
     static Bytes BytesOf(std::string_view Text);
+    void MarkPairs(std::span<const Bytes> Uppers, std::span<const Name> Names);
     std::size_t SlotOf(const Bytes& Key, std::size_t Length) const {
         const std::uint64_t mixed =
             (Key.low * 0x9e3779b97f4a7c15u) ^ (Key.high * 0xc2b2ae3d27d4eb4fu) ^ Length;
@@ -169,6 +180,9 @@ private:
     std::size_t mask_ = 0;
     int shift_ = 63;
     std::vector<Named> names_;
+    // Bit 256 a + b is set when an item whose first two bytes are a and b may match, b being 0
+    // for an item of one byte (MayBegin).
+    std::vector<std::uint64_t> pairs_;
 };
 
 } // namespace watcher
