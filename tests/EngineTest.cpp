@@ -98,6 +98,31 @@ INSTANTIATE_TEST_SUITE_P(SampleLines, EngineLines, testing::ValuesIn(rule_cases:
 INSTANTIATE_TEST_SUITE_P(HostileLines, EngineLines, testing::ValuesIn(rule_cases::HostileLines()),
                          rule_cases::ByName());
 
+class EngineMatchModes : public CaseInItsLocale<rule_cases::MatchCase> {};
+
+// Each rule case as the one item of a line, at its end and with room after it, so that both the
+// look-up of short names and the reading a character at a time decide it.
+TEST_P(EngineMatchModes, RaiseTheComponentsEvent) {
+    const rule_cases::MatchCase& c = GetParam();
+    TWatchEvaluator evaluator(TWatchLists({c.watched}, {}));
+    const std::vector<Event> expected =
+        c.event ? std::vector<Event>{*c.event} : std::vector<Event>{};
+    for (const std::string& after : {std::string(), std::string(16, ' ')})
+        EXPECT_EQ(EvaluateLine(evaluator, "p " + c.item + after, TScope::MatchesOnly).events,
+                  expected);
+}
+
+// The cases whose item a line holds as one entry.
+std::vector<rule_cases::MatchCase> OneEntryCases() {
+    std::vector<rule_cases::MatchCase> cases;
+    for (const rule_cases::MatchCase& c : rule_cases::MatchCases())
+        if (!c.item.empty() && c.item.find_first_of(" \t\"") == std::string::npos)
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineMatchModes, testing::ValuesIn(OneEntryCases()));
+
 // Where each item lies: its entries and its bytes in the line, a switch without its `-`, a quoted
 // item without its quotes, a group joined from entries over the blanks between them.
 TEST(Engine, TellsWhereEachItemLies) {
@@ -137,6 +162,63 @@ TEST(Engine, TellsWhereEachItemLies) {
     const std::vector<Place> expected = {
         {4, 4, "Mode=p"}, {1, 2, "Mode=a  b\""}, {3, 3, "Mode=c"}, {5, 6, "Mode=d   e\""}};
     EXPECT_EQ(places, expected);
+}
+
+// A long line is sorted and matched a batch of entries at a time. Made of one stretch over and
+// over, its matches are those of the stretch alone, moved on by the stretch's entries and bytes:
+// every parameter's first, in order, then every switch's, each joined one with its own place,
+// whichever batch holds it and wherever a group falls between two batches. A callback that stops
+// the evaluation is heard at once.
+TEST(Engine, MatchesALongLineAsItsParts) {
+    const std::string stretch =
+        " Mode=1 -Src x \"Order:2 3\" \"\"-Dst=a  b\"\" /log:q user \"\"mode:z  y\"\" -Src=w";
+    TWatchEvaluator evaluator(TWatchLists({"Mode", "Order", "User"}, {"Src", "Dst", "Log"}));
+    using Place = std::tuple<TWatchKind, std::size_t, bool, std::string, std::size_t, std::size_t,
+                             std::size_t, std::size_t>;
+    const auto places = [](const std::vector<TMatch>& Matches) {
+        std::vector<Place> out;
+        for (const TMatch& m : Matches)
+            out.emplace_back(m.kind, m.name, m.caseMatch, std::string(m.reference), m.firstEntry,
+                             m.lastEntry, m.begin, m.end);
+        return out;
+    };
+    const std::vector<Place> once =
+        places(EvaluateLine(evaluator, "p" + stretch, TScope::Entries).matches);
+    const std::size_t entries = evaluator.Entries().size() - 1;
+    ASSERT_EQ(entries, 11u);
+    ASSERT_EQ(once.size(), 8u);
+
+    constexpr std::size_t kTimes = 40; // 440 entries
+    std::string line = "p";
+    for (std::size_t i = 0; i < kTimes; ++i)
+        line += stretch;
+    std::vector<Place> expected;
+    for (const TWatchKind kind : {TWatchKind::Param, TWatchKind::Switch})
+        for (std::size_t i = 0; i < kTimes; ++i)
+            for (Place place : once) {
+                if (std::get<0>(place) != kind)
+                    continue;
+                std::get<4>(place) += i * entries;
+                std::get<5>(place) += i * entries;
+                std::get<6>(place) += i * stretch.size();
+                std::get<7>(place) += i * stretch.size();
+                expected.push_back(place);
+            }
+    for (const TScope scope : {TScope::MatchesOnly, TScope::Items})
+        EXPECT_EQ(places(EvaluateLine(evaluator, line, scope).matches), expected);
+
+    // From the last, so that each shortens what is expected.
+    for (const std::size_t stopAfter : {expected.size() - 1, std::size_t{150}, std::size_t{65},
+                                        std::size_t{63}, std::size_t{1}}) {
+        std::vector<TMatch> seen;
+        const bool finished = evaluator.Evaluate(line, [&](const TMatch& m) {
+            seen.push_back(m);
+            return seen.size() < stopAfter;
+        });
+        EXPECT_FALSE(finished);
+        expected.resize(stopAfter);
+        EXPECT_EQ(places(seen), expected) << stopAfter;
+    }
 }
 
 // A head with a character outside ASCII is read a character at a time, short names or not, with

@@ -40,11 +40,20 @@ std::vector<MatchCase> MatchCases() {
         {"from", R"(From:C:\LIB\WYV\JAP.EXE)", Ignoring("from", R"(C:\LIB\WYV\JAP.EXE)")},
         {"", "", Exact("", "")},
         {"", "=x", Exact("", "x")},
+        // A name of one character, and the first two bytes of an item in either case.
+        {"X", "X", Exact("X", "")},
+        {"X", "x:1", Ignoring("X", "1")},
+        {"X", "X=", std::nullopt},
+        {"X", "Xy", std::nullopt},
+        {"x9", "X9=a", Ignoring("x9", "a")},
+        {"Mode", "mODE", Ignoring("Mode", "")},
+        {"Mode", "Mx", std::nullopt},
         // Characters are those of the locale: several bytes may be one, and a byte that does not
         // decode is one that equals only itself.
         {"é", "É", Ignoring("é", ""), "C.UTF-8"},
         {"ärger", "ÄRGER=Σ", Ignoring("ärger", "Σ"), "C.UTF-8"},
         {"ıd", "ID=5", Ignoring("ıd", "5"), "C.UTF-8"},
+        {"Ms", "M\xC5\xBF=1", Ignoring("Ms", "1"), "C.UTF-8"}, // U+017F upper-cases to S
         {"ID", "ıd=", std::nullopt, "C.UTF-8"},
         {"Mode", "Mode=" + Repeat("é", 300), Exact("Mode", Repeat("é", 255)), "C.UTF-8"},
         {"mode", "Mode=" + std::string(300, '\xff'), Ignoring("mode", std::string(255, '\xff')),

@@ -265,12 +265,12 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
             const std::size_t entry = alone[k].second;
             if (keepItems)
                 (isSwitch ? s.foundSwitches : s.foundParams).push_back(text);
-            const bool paramMay = !isSwitch && paramsWatched && params.MayMatch(text);
-            const bool switchMay = isSwitch && switchesWatched && switches.MayMatch(text);
+            const bool may = (isSwitch ? switchesWatched : paramsWatched) &
+                             (isSwitch ? switches : params).MayMatch(text);
             paramsMay[paramCount] = {text, entry, entry};
-            paramCount += paramMay ? 1u : 0u;
+            paramCount += may & !isSwitch ? 1u : 0u;
             switchesMay[switchCount] = {text, entry, entry};
-            switchCount += switchMay ? 1u : 0u;
+            switchCount += may & isSwitch ? 1u : 0u;
         }
         aloneCount = 0;
         if (stopped)
