@@ -253,7 +253,9 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     // The entries that make items on their own, most of a line, are sorted a batch at a time
     // without a branch on which kind each is, nor on whether it may match: on a line of short
     // entries either is as hard to foresee as the entry's first byte.
-    auto& [alone, paramsMay, switchesMay] = s.batch;
+    auto& alone = s.batch.alone;
+    auto& paramsMay = s.batch.paramsMay;
+    auto& switchesMay = s.batch.switchesMay;
     std::size_t aloneCount = 0;
     const bool paramsWatched = !params.Names().empty();
     const bool switchesWatched = !switches.Names().empty();
@@ -265,12 +267,12 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
             const std::size_t entry = alone[k].second;
             if (keepItems)
                 (isSwitch ? s.foundSwitches : s.foundParams).push_back(text);
-            const bool may = (isSwitch ? switchesWatched : paramsWatched) &
-                             (isSwitch ? switches : params).MayMatch(text);
+            const bool watched = isSwitch ? switchesWatched : paramsWatched;
+            const bool begins = (isSwitch ? switches : params).MayMatch(text);
             paramsMay[paramCount] = {text, entry, entry};
-            paramCount += may & !isSwitch ? 1u : 0u;
+            paramCount += watched && begins && !isSwitch ? 1u : 0u;
             switchesMay[switchCount] = {text, entry, entry};
-            switchCount += may & isSwitch ? 1u : 0u;
+            switchCount += watched && begins && isSwitch ? 1u : 0u;
         }
         aloneCount = 0;
         if (stopped)

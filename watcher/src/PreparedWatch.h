@@ -66,8 +66,11 @@ public:
     bool MayMatch(std::string_view Item) const {
         if (Item.empty())
             return hasLength_[0];
-        return mayBegin_[static_cast<unsigned char>(Item.front())] &
-               (!short_ || short_->MayBegin(Item));
+        // Both are read whatever either says: which way they go is as hard to foresee as the
+        // item's bytes.
+        const bool first = mayBegin_[static_cast<unsigned char>(Item.front())];
+        const bool pair = !short_ || short_->MayBegin(Item);
+        return first && pair;
     }
 
     // Whether some name longer than `Place` characters may have the character of upper-case code

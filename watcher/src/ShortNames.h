@@ -46,7 +46,7 @@ public:
     bool MayBegin(std::string_view Item) const {
         const auto first = static_cast<unsigned char>(Item[0]);
         const auto second = Item.size() > 1 ? static_cast<unsigned char>(Item[1]) : 0u;
-        const unsigned pair = first << 8 | second;
+        const unsigned pair = unsigned{first} << 8 | second;
         return ((pairs_[pair / 64] >> (pair % 64)) & 1) != 0;
     }
 
