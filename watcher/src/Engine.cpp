@@ -184,8 +184,8 @@ TMatch MatchOf(TWatchKind Kind, const Place& At, const PreparedWatch& Watch, std
 
 // One pass over the line's words splits them and sorts them into items. The parameters that may
 // match are matched a batch at a time, as soon as their batch is full; the switches that may
-// match wait for the parameters' end, since their matches come after. An item whose first byte
-// rules out every name is not kept at all.
+// match wait for the parameters' end, since their matches come after. An item whose first bytes
+// rule out every name is not kept at all.
 bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Context,
                                TScope Scope) {
     const TWatchLists::Prepared& lists = *lists_.prepared_;
@@ -263,7 +263,7 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
         std::size_t paramCount = 0;
         std::size_t switchCount = 0;
         for (std::size_t k = 0; k < aloneCount; ++k) {
-            const auto [isSwitch, text] = ItemClassifier<decltype(found)>::Alone(alone[k].first);
+            const auto [isSwitch, text] = ItemAlone(alone[k].first);
             const std::size_t entry = alone[k].second;
             if (keepItems)
                 (isSwitch ? s.foundSwitches : s.foundParams).push_back(text);

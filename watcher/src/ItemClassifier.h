@@ -19,6 +19,18 @@ struct ItemSource {
     const char* to;
 };
 
+// The item of an entry that makes one on its own: a switch without its `-` or `/`, or a
+// parameter. No branch depends on which.
+struct AloneItem {
+    bool isSwitch;
+    std::string_view text;
+};
+
+inline AloneItem ItemAlone(std::string_view Entry) {
+    const bool isSwitch = IsSwitch(Entry);
+    return {isSwitch, Entry.substr(isSwitch ? 1 : 0)};
+}
+
 // Sorts entries, given one at a time in order, into parameters and switches: the classifying rule
 // of ClassifyEntries.h, stated once for the component's lists and for the engine's views. An entry
 // that begins with a double quote opens a group that runs to the entry ending with one; the
@@ -34,20 +46,8 @@ public:
     ItemClassifier(Sink& Found, std::string& Group) : found_(Found), group_(Group) {}
 
     // Whether entry `Text` would make an item on its own, neither joined into a group nor opening
-    // one: then that item is `Alone(Text)`, and a caller may sort it itself, without `Entry`.
+    // one: then that item is `ItemAlone(Text)`, and a caller may sort it itself, without `Entry`.
     bool TakesAlone(std::string_view Text) const { return !groupOpen_ && !BeginsWithQuote(Text); }
-
-    struct AloneItem {
-        bool isSwitch;
-        std::string_view text;
-    };
-
-    // The item of an entry that makes one on its own: a switch without its `-` or `/`, or a
-    // parameter. No branch depends on which.
-    static AloneItem Alone(std::string_view Text) {
-        const bool isSwitch = IsSwitch(Text);
-        return {isSwitch, Text.substr(isSwitch ? 1 : 0)};
-    }
 
     // Entry `Index` (never 0: the program is no item), `Readable` bytes from its start readable.
     void Entry(std::string_view Text, std::size_t Index, std::size_t Readable) {
