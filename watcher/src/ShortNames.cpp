@@ -20,12 +20,11 @@ ShortNames::Bytes ShortNames::BytesOf(std::string_view Text) {
 }
 
 // A name's first character may be typed in either case, and so may its second, or, for a name of
-// one, a separator or the item's end may follow it. Bytes outside ASCII may be anything.
+// one, a separator or the item's end may follow it. A second byte outside ASCII may be anything.
 void ShortNames::MarkPairs(std::span<const Bytes> Uppers, std::span<const Name> Names) {
-    // A row of four words for each first byte, its second byte's bit in them.
+    // A row of four words for each first byte in ASCII, its second byte's bit in them.
     constexpr std::size_t kRow = 256 / 64;
-    pairs_.assign(256 * kRow, 0);
-    std::fill(pairs_.begin() + 0x80 * kRow, pairs_.end(), ~std::uint64_t{0});
+    pairs_.assign(0x80 * kRow, 0);
     const auto cases = [](unsigned char Upper) {
         return std::array<unsigned, 2>{Upper, Upper >= 'A' && Upper <= 'Z' ? Upper + 32u : Upper};
     };

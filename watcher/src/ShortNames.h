@@ -46,8 +46,8 @@ public:
     bool MayBegin(std::string_view Item) const {
         const auto first = static_cast<unsigned char>(Item[0]);
         const auto second = Item.size() > 1 ? static_cast<unsigned char>(Item[1]) : 0u;
-        const unsigned pair = unsigned{first} << 8 | second;
-        return ((pairs_[pair / 64] >> (pair % 64)) & 1) != 0;
+        const unsigned pair = (first & 0x7Fu) << 8 | second;
+        return (((pairs_[pair / 64] >> (pair % 64)) | (first >> 7)) & 1) != 0;
     }
 
     // Up to 16 bytes, zero past the text.
@@ -181,7 +181,7 @@ private:
     int shift_ = 63;
     std::vector<Named> names_;
     // Bit 256 a + b is set when an item whose first two bytes are a and b may match, b being 0
-    // for an item of one byte (MayBegin).
+    // for an item of one byte (MayBegin); a first byte outside ASCII has no row, since any may.
     std::vector<std::uint64_t> pairs_;
 };
 
