@@ -146,11 +146,12 @@ private:
             word = word.substr(quoted ? 1 : 0, word.size() - (quoted ? 2 : 0));
             const bool isSwitch = !word.empty() && (word.front() == '-' || word.front() == '/');
             word.remove_prefix(isSwitch ? 1 : 0);
-            const bool may = !word.empty() && (isSwitch ? switches_ : params_).MayBegin(word);
+            const unsigned may =
+                word.empty() ? 0u : unsigned{(isSwitch ? switches_ : params_).MayBegin(word)};
             paramItems_[paramCount] = {word, entry};
-            paramCount += may && !isSwitch ? 1u : 0u;
+            paramCount += may & unsigned{!isSwitch};
             switchItems_[switchCount_] = {word, entry};
-            switchCount_ += may && isSwitch ? 1u : 0u;
+            switchCount_ += may & unsigned{isSwitch};
         }
         Report(watcher::TWatchKind::Param, params_, {paramItems_.data(), paramCount}, Line, Sink,
                Context);
@@ -173,7 +174,7 @@ private:
             looked_[count] = names.Look(text);
             texts_[count] = text;
             at_[count] = static_cast<std::uint32_t>(i);
-            count += looked_[count].count != 0 && !looked_[count].characterWise ? 1u : 0u;
+            count += unsigned{looked_[count].count != 0} & unsigned{!looked_[count].characterWise};
         }
         for (std::size_t k = 0; k < count; ++k) {
             const Item& found = Items[at_[k]];

@@ -269,10 +269,11 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
                 (isSwitch ? s.foundSwitches : s.foundParams).push_back(text);
             const bool watched = isSwitch ? switchesWatched : paramsWatched;
             const bool begins = (isSwitch ? switches : params).MayMatch(text);
+            const unsigned may = unsigned{watched} & unsigned{begins};
             paramsMay[paramCount] = {text, entry, entry};
-            paramCount += watched && begins && !isSwitch ? 1u : 0u;
+            paramCount += may & unsigned{!isSwitch};
             switchesMay[switchCount] = {text, entry, entry};
-            switchCount += watched && begins && isSwitch ? 1u : 0u;
+            switchCount += may & unsigned{isSwitch};
         }
         aloneCount = 0;
         if (stopped)

@@ -138,7 +138,7 @@ bool MatchFound(std::span<const FoundItem> Items, const char* LineEnd, const Pre
                 looked[count].characterWise = true;
             }
             at[count] = static_cast<std::uint32_t>(i);
-            count += looked[count].count != 0 || looked[count].characterWise ? 1u : 0u;
+            count += unsigned{looked[count].count != 0} | unsigned{looked[count].characterWise};
         }
         for (std::size_t k = 0; k < count; ++k) {
             const FoundItem& item = Items[at[k]];

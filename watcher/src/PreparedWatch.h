@@ -70,7 +70,7 @@ public:
         // item's bytes.
         const bool first = mayBegin_[static_cast<unsigned char>(Item.front())];
         const bool pair = !short_ || short_->MayBegin(Item);
-        return first && pair;
+        return (unsigned{first} & unsigned{pair}) != 0;
     }
 
     // Whether some name longer than `Place` characters may have the character of upper-case code
