@@ -177,6 +177,7 @@ TEST(Engine, MatchesALongLineAsItsParts) {
                              std::size_t, std::size_t>;
     const auto places = [](const std::vector<TMatch>& Matches) {
         std::vector<Place> out;
+        out.reserve(Matches.size());
         for (const TMatch& m : Matches)
             out.emplace_back(m.kind, m.name, m.caseMatch, std::string(m.reference), m.firstEntry,
                              m.lastEntry, m.begin, m.end);
