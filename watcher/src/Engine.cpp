@@ -137,8 +137,12 @@ struct TWatchEvaluator::Scratch {
     }
 };
 
+// The lists never change, so the walks' buffers are sized for them once.
 TWatchEvaluator::TWatchEvaluator(TWatchLists Lists)
-    : lists_(std::move(Lists)), scratch_(std::make_unique<Scratch>()) {}
+    : lists_(std::move(Lists)), scratch_(std::make_unique<Scratch>()) {
+    scratch_->params.SizeFor(lists_.prepared_->paramWatch);
+    scratch_->switchWalk.SizeFor(lists_.prepared_->switchWatch);
+}
 
 TWatchEvaluator::~TWatchEvaluator() = default;
 TWatchEvaluator::TWatchEvaluator(TWatchEvaluator&&) noexcept = default;
@@ -196,8 +200,6 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     s.passedOver = Scope == TScope::MatchesOnly && !lists.prefilter.MayMatch(Line);
     if (s.passedOver)
         return true;
-    s.params.SizeFor(params);
-    s.switchWalk.SizeFor(switches);
 
     bool stopped = false;
     const bool keepItems = Scope == TScope::Items;
