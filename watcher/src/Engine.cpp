@@ -109,11 +109,13 @@ struct TWatchEvaluator::Scratch {
     WalkScratch params;
     WalkScratch switchWalk;
     // The entries that make items on their own, sorted a batch at a time, and those of them that
-    // may match; kept here, since making them anew would weigh on a short line.
+    // may match, and their looks among the short names; kept here, since making them anew would
+    // weigh on a short line.
     struct Batch {
         std::array<std::pair<std::string_view, std::size_t>, 64> alone;
         std::array<FoundItem, 64> paramsMay;
         std::array<FoundItem, 64> switchesMay;
+        LookedBatch looked;
     } batch;
     bool passedOver = false;
 
@@ -208,7 +210,7 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
     };
     const auto matchParams = [&](std::span<const FoundItem> Items) {
         stopped = !MatchFound(
-            Items, lineEnd, params, s.params,
+            Items, lineEnd, params, s.params, s.batch.looked,
             [&](const FoundItem& Item, std::uint32_t Name, const MatchOutcome& Outcome) {
                 const std::size_t begin = place(Item.text);
                 return Sink(Context, MatchOf(TWatchKind::Param,
@@ -329,7 +331,7 @@ bool TWatchEvaluator::Evaluate(std::string_view Line, TMatchSink Sink, void* Con
         const std::size_t begin = place(Item.text);
         return {Item.firstEntry, Item.lastEntry, begin, begin + Item.text.size()};
     };
-    if (!MatchFound(s.switches, lineEnd, switches, s.switchWalk,
+    if (!MatchFound(s.switches, lineEnd, switches, s.switchWalk, s.batch.looked,
                     [&](const FoundItem& Item, std::uint32_t Name, const MatchOutcome& Outcome) {
                         return Sink(Context, MatchOf(TWatchKind::Switch, placeOf(Item), switches,
                                                      Name, Outcome));

@@ -29,10 +29,6 @@ static_assert(std::is_same_v<TParamMatch, TSwitchMatch>);
 struct WalkScratch {
     HeadScratch head;
     std::vector<std::uint32_t> candidates;
-    // A batch of short names' looks, and the places of the items they are for (MatchFound).
-    static constexpr std::size_t kBatch = 64;
-    std::array<ShortNames::Looked, kBatch> looked;
-    std::array<std::uint32_t, kBatch> lookedAt;
     // The place in its list of the item whose events are being raised, which is all that
     // TVeltor::MatchedEntries needs to find its entries.
     std::size_t item = 0;
@@ -100,6 +96,14 @@ struct FoundItem {
     std::size_t lastEntry;
 };
 
+// A batch of short names' looks, and the places of the items they are for; only MatchFound writes
+// it, and one serves every walk of an evaluation, since the walks never overlap.
+struct LookedBatch {
+    static constexpr std::size_t kSize = 64;
+    std::array<ShortNames::Looked, kSize> looked;
+    std::array<std::uint32_t, kSize> at;
+};
+
 // Calls `On(item, name, outcome)` for every match of `Items`, items in order and, within each,
 // names in watch-list order, until it returns false; returns false when it did. The items of one
 // entry view a line that ends at `LineEnd`. `Scratch` is sized for `Watch`.
@@ -110,7 +114,7 @@ struct FoundItem {
 // each would cost more than the look-up (`BM_Engine/unix`).
 template <typename OnMatch>
 bool MatchFound(std::span<const FoundItem> Items, const char* LineEnd, const PreparedWatch& Watch,
-                WalkScratch& Scratch, const OnMatch& On) {
+                WalkScratch& Scratch, LookedBatch& Batch, const OnMatch& On) {
     const ShortNames* names = Watch.Short();
     if (names == nullptr) {
         for (const FoundItem& item : Items)
@@ -121,10 +125,10 @@ bool MatchFound(std::span<const FoundItem> Items, const char* LineEnd, const Pre
                 return false;
         return true;
     }
-    std::array<ShortNames::Looked, WalkScratch::kBatch>& looked = Scratch.looked;
-    std::array<std::uint32_t, WalkScratch::kBatch>& at = Scratch.lookedAt;
-    for (std::size_t begin = 0; begin < Items.size(); begin += WalkScratch::kBatch) {
-        const std::size_t end = std::min(Items.size(), begin + WalkScratch::kBatch);
+    std::array<ShortNames::Looked, LookedBatch::kSize>& looked = Batch.looked;
+    std::array<std::uint32_t, LookedBatch::kSize>& at = Batch.at;
+    for (std::size_t begin = 0; begin < Items.size(); begin += LookedBatch::kSize) {
+        const std::size_t end = std::min(Items.size(), begin + LookedBatch::kSize);
         std::size_t count = 0;
         for (std::size_t i = begin; i < end; ++i) {
             const FoundItem& item = Items[i];
