@@ -127,19 +127,24 @@ bool MatchFound(std::span<const FoundItem> Items, const char* LineEnd, const Pre
     }
     std::array<ShortNames::Looked, LookedBatch::kSize>& looked = Batch.looked;
     std::array<std::uint32_t, LookedBatch::kSize>& at = Batch.at;
+    std::array<char, 16> padded{};
     for (std::size_t begin = 0; begin < Items.size(); begin += LookedBatch::kSize) {
         const std::size_t end = std::min(Items.size(), begin + LookedBatch::kSize);
         std::size_t count = 0;
         for (std::size_t i = begin; i < end; ++i) {
             const FoundItem& item = Items[i];
-            // A joined group's copy has no bytes to spare past it.
-            const bool readable = item.firstEntry == item.lastEntry &&
-                                  LineEnd - item.text.data() >= std::ptrdiff_t{16};
-            if (readable) [[likely]] {
+            // An item near the line's end, or a short group joined into a copy that has no bytes
+            // to spare past it, is looked at from a copy: the look keeps nothing of the bytes it
+            // read, so the matches still view the item. Told without a branch on the item's
+            // length, which a guess would often lose.
+            const unsigned readable = unsigned{item.text.size() >= padded.size()} |
+                                      (unsigned{item.firstEntry == item.lastEntry} &
+                                       unsigned{LineEnd - item.text.data() >= std::ptrdiff_t{16}});
+            if (readable != 0) [[likely]] {
                 looked[count] = names->Look(item.text);
             } else {
-                looked[count].count = 0;
-                looked[count].characterWise = true;
+                std::copy(item.text.begin(), item.text.end(), padded.begin());
+                looked[count] = names->Look({padded.data(), item.text.size()});
             }
             at[count] = static_cast<std::uint32_t>(i);
             count += unsigned{looked[count].count != 0} | unsigned{looked[count].characterWise};
