@@ -136,10 +136,13 @@ bool MatchFound(std::span<const FoundItem> Items, const char* LineEnd, const Pre
             // An item near the line's end, or a short group joined into a copy that has no bytes
             // to spare past it, is looked at from a copy: the look keeps nothing of the bytes it
             // read, so the matches still view the item. Told without a branch on the item's
-            // length, which a guess would often lose.
-            const unsigned readable = unsigned{item.text.size() >= padded.size()} |
-                                      (unsigned{item.firstEntry == item.lastEntry} &
-                                       unsigned{LineEnd - item.text.data() >= std::ptrdiff_t{16}});
+            // length, which a guess would often lose; the room left in the line is counted on
+            // addresses, since a group's copy lies elsewhere, and counts only for one entry.
+            const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(LineEnd) -
+                                        reinterpret_cast<std::uintptr_t>(item.text.data());
+            const unsigned readable =
+                unsigned{item.text.size() >= padded.size()} |
+                (unsigned{item.firstEntry == item.lastEntry} & unsigned{room >= padded.size()});
             if (readable != 0) [[likely]] {
                 looked[count] = names->Look(item.text);
             } else {
