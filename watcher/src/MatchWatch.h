@@ -134,8 +134,8 @@ bool MatchFound(std::span<const FoundItem> Items, const char* LineEnd, const Pre
         for (std::size_t i = begin; i < end; ++i) {
             const FoundItem& item = Items[i];
             // An item near the line's end, or a short group joined into a copy that has no bytes
-            // to spare past it, is looked at from a copy: the look keeps nothing of the bytes it
-            // read, so the matches still view the item. Told without a branch on the item's
+            // to spare past it, is looked at from a copy: the look keeps no view of the copy, so
+            // the matches still view the item. Told without a branch on the item's
             // length, which a guess would often lose; the room left in the line is counted on
             // addresses, since a group's copy lies elsewhere, and counts only for one entry.
             const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(LineEnd) -
